@@ -1,0 +1,18 @@
+#pragma once
+#include <glm/glm.hpp>
+
+namespace iw {
+
+struct Color {
+    float r = 1, g = 1, b = 1, a = 1;
+    constexpr Color() = default;
+    constexpr Color(float r_, float g_, float b_, float a_ = 1.0f) : r(r_), g(g_), b(b_), a(a_) {}
+    glm::vec4 vec() const { return {r, g, b, a}; }
+    bool operator==(const Color&) const = default;
+
+    static constexpr Color white() { return {1, 1, 1, 1}; }
+    static constexpr Color black() { return {0, 0, 0, 1}; }
+    static constexpr Color clear() { return {0, 0, 0, 0}; }
+};
+
+} // namespace iw

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Shared set-up for ./play and ./test: install missing Debian packages, then configure and build.
+# Sourced, not run: the caller sets IRONWING_BUILD_TYPE and IRONWING_BUILD_DIR first.
+set -euo pipefail
+
+IRONWING_PACKAGES=(
+  build-essential cmake ninja-build pkg-config
+  libsdl2-dev libepoxy-dev libbullet-dev libopenal-dev
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
+  nlohmann-json3-dev libglm-dev libstb-dev libspdlog-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  fonts-dejavu-core xdg-utils
+)
+
+ironwing_install_packages() {
+  local missing=()
+  for p in "${IRONWING_PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$p")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing missing packages: ${missing[*]}"
+  local sudo=()
+  if [ "$(id -u)" -ne 0 ]; then
+    command -v sudo >/dev/null || { echo "error: need root or sudo to install: ${missing[*]}" >&2; exit 1; }
+    sudo=(sudo)
+  fi
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+ironwing_jobs() {
+  local n
+  n=$(nproc 2>/dev/null || echo 2)
+  echo "$n"
+}
+
+# ironwing_build DIR TYPE [extra cmake args...]
+ironwing_build() {
+  local dir=$1 type=$2
+  shift 2
+  cmake -S "$IRONWING_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@" >/dev/null
+  cmake --build "$dir" -j "$(ironwing_jobs)"
+}
