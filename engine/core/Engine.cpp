@@ -1,6 +1,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/input/Input.h"
 
 #include <stdexcept>
 
@@ -67,6 +68,7 @@ void Engine::switchScene(const std::string& name) {
 void Engine::frame(double realDelta) {
     Time::beginFrame(realDelta);
     for (EngineSystem* s : systems_) s->pollInput();
+    Input::beginFrame();
 
     if (scene_) {
         Scene& sc = *scene_;
