@@ -69,24 +69,25 @@ void GameObject::removeComponent(Component* c) {
 }
 
 bool GameObject::sendMessage(const std::string& method, const nlohmann::json& arg) {
-    bool received = false;
+    bool found = false, delivered = false;
     // Index loop: a receiver may add components.
     for (size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i].get();
         if (c->destroyed() || !c->typeInfo()) continue;
         const OpInfo* op = c->typeInfo()->findOp(method);
         if (!op) continue;
-        received = true;
+        found = true;
         nlohmann::json args = nlohmann::json::array();
         if (op->arity == 1) args.push_back(arg);
         try {
             op->call(*c, args);
+            delivered = true;
         } catch (const FieldError& e) {
             log::error("SendMessage {} to {}: {}", method, path(), e.what());
         }
     }
-    if (!received) log::error("SendMessage {} has no receiver on {}", method, path());
-    return received;
+    if (!found) log::error("SendMessage {} has no receiver on {}", method, path());
+    return delivered;
 }
 
 GameObject* GameObject::find(std::string_view nameOrPath) {

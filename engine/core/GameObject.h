@@ -53,7 +53,7 @@ public:
     template <class T> T* getComponentInParent() const;
 
     // Calls the bindable operation `method` on every component of this object that has one.
-    // Returns false (and logs) when nobody received it.
+    // Returns false (and logs) when nobody received it or the argument fit no receiver.
     bool sendMessage(const std::string& method, const nlohmann::json& arg = nullptr);
 
     // Scene-wide lookups in the current scene, active objects only.

@@ -1,0 +1,155 @@
+#include "Fixture.h"
+
+#include "engine/core/TypeRegistry.h"
+
+#include <glm/gtc/epsilon.hpp>
+
+namespace iw::test {
+namespace {
+
+class Health : public Component {
+public:
+    float hp = 100;
+    Ref<GameObject> target;
+    Ref<Health> buddy;
+    std::vector<std::string> heard;
+    void Hit(float amount) { hp -= amount; heard.push_back("Hit"); }
+    void Reset() { hp = 100; heard.push_back("Reset"); }
+};
+class Armour : public Health {};
+
+const auto regHealth = registerComponent<Health>("TestHealth", [](TypeBuilder<Health>& t) {
+    t.field("hp", &Health::hp).field("target", &Health::target).field("buddy", &Health::buddy);
+    t.op("Hit", &Health::Hit).op("Reset", &Health::Reset);
+});
+const auto regArmour = registerComponent<Armour>("TestArmour", [](TypeBuilder<Armour>& t) { t.base("TestHealth"); });
+
+bool near(const glm::vec3& a, const glm::vec3& b) { return glm::all(glm::epsilonEqual(a, b, 1e-4f)); }
+
+class Objects : public EngineTest {};
+
+TEST_F(Objects, FindByNamePathAndTag) {
+    auto* city = scene->createObject("City");
+    auto* bank = scene->createObject("Bank", city);
+    auto* door = scene->createObject("Door", bank);
+    door->setTag("Enemy");
+    auto* hidden = scene->createObject("Hidden", city);
+    hidden->setTag("Enemy");
+    hidden->setActive(false);
+    struct Case {
+        const char* query;
+        GameObject* expected;
+    };
+    for (const Case& c : std::vector<Case>{{"Door", door}, {"City/Bank/Door", door}, {"/City/Bank", bank},
+                                           {"Hidden", nullptr}, {"City/Hidden", nullptr}, {"Nope", nullptr},
+                                           {"City/Bank/../Bank/Door", door}})
+        EXPECT_EQ(scene->find(c.query), c.expected) << c.query;
+    EXPECT_EQ(scene->find("City/Hidden", true), hidden);
+    EXPECT_EQ(GameObject::findWithTag("Enemy"), door);
+    EXPECT_EQ(GameObject::findGameObjectsWithTag("Enemy").size(), 1u);
+    EXPECT_EQ(door->path(), "City/Bank/Door");
+    EXPECT_EQ(&city->transform().getChild(1).gameObject(), hidden);
+    EXPECT_THROW(city->transform().getChild(2), std::out_of_range);
+}
+
+TEST_F(Objects, GetComponentOnChildrenAndParents) {
+    auto* root = scene->createObject("Root");
+    auto* mid = scene->createObject("Mid", root);
+    auto* leaf = scene->createObject("Leaf", mid);
+    auto* hp = mid->addComponent<Health>();
+    auto* armour = leaf->addComponent<Armour>();
+    EXPECT_EQ(root->getComponentInChildren<Health>(), hp);
+    EXPECT_EQ(leaf->getComponentInParent<Health>(), armour) << "itself first";
+    EXPECT_EQ(leaf->getComponentInParent<Armour>(), armour);
+    EXPECT_EQ(root->getComponentsInChildren<Health>().size(), 2u);
+    EXPECT_EQ(root->getComponent<Health>(), nullptr);
+    mid->setActive(false);
+    EXPECT_EQ(root->getComponentInChildren<Health>(), nullptr);
+    EXPECT_EQ(root->getComponentInChildren<Health>(true), hp);
+    EXPECT_EQ(leaf->getComponent("TestHealth"), armour) << "by registered name, base included";
+}
+
+TEST_F(Objects, TransformWorldLocalAndParentingKeepsOrResetsPose) {
+    auto* p = scene->createObject("P");
+    p->transform().setPosition({10, 0, 0});
+    p->transform().setEulerAngles({0, 90, 0});
+    p->transform().setLocalScale(glm::vec3(2));
+    auto* c = scene->createObject("C", p);
+    c->transform().setLocalPosition({0, 0, 1});
+    EXPECT_TRUE(near(c->transform().position(), {12, 0, 0})) << "forward of a parent turned 90 is +X";
+    EXPECT_TRUE(near(p->transform().forward(), {1, 0, 0}));
+
+    auto* d = scene->createObject("D");
+    d->transform().setPosition({1, 2, 3});
+    d->transform().setParent(&p->transform(), true);
+    EXPECT_TRUE(near(d->transform().position(), {1, 2, 3}));
+    EXPECT_TRUE(near(d->transform().lossyScale(), {1, 1, 1}));
+    d->transform().setParent(nullptr, false);
+    EXPECT_TRUE(near(d->transform().position(), d->transform().localPosition()));
+}
+
+TEST_F(Objects, EulerRoundTripAndLookAt) {
+    const std::vector<glm::vec3> angles = {{0, 0, 0}, {30, 45, 60}, {350, 10, 180}, {89, 0, 0}, {0, 270, 15}};
+    for (auto e : angles) {
+        glm::quat q = Transform::quatFromEuler(e);
+        glm::quat back = Transform::quatFromEuler(Transform::eulerFromQuat(q));
+        EXPECT_NEAR(std::abs(glm::dot(q, back)), 1.0f, 1e-4f) << e.x << "," << e.y << "," << e.z;
+    }
+    auto* o = scene->createObject("O");
+    o->transform().lookAt({5, 0, 0});
+    EXPECT_TRUE(near(o->transform().forward(), {1, 0, 0}));
+    EXPECT_TRUE(near(o->transform().up(), {0, 1, 0}));
+    EXPECT_NEAR(o->transform().eulerAngles().y, 90.0f, 1e-3f);
+}
+
+TEST_F(Objects, InstantiateClonesFieldsAndRemapsInnerReferences) {
+    auto* enemy = scene->createObject("Enemy");
+    enemy->setTag("Enemy");
+    auto* gun = scene->createObject("Gun", enemy);
+    auto* outside = scene->createObject("Outside");
+    auto* h = enemy->addComponent<Health>();
+    h->hp = 42;
+    h->target = gun;            // inside: must point at the clone's gun
+    auto* gh = gun->addComponent<Health>();
+    gh->buddy = h;              // inside: the clone's health
+    gh->target = outside;       // outside: stays
+    gun->setActive(false);
+
+    GameObject* clone = scene->instantiate(*enemy, {5, 0, 0}, glm::quat(1, 0, 0, 0));
+    EXPECT_EQ(clone->name(), "Enemy(Clone)");
+    EXPECT_EQ(clone->tag(), "Enemy");
+    EXPECT_TRUE(near(clone->transform().position(), {5, 0, 0}));
+    auto* ch = clone->getComponent<Health>();
+    ASSERT_NE(ch, nullptr);
+    EXPECT_FLOAT_EQ(ch->hp, 42);
+    GameObject* cloneGun = clone->transform().find("Gun") ? &clone->transform().find("Gun")->gameObject() : nullptr;
+    ASSERT_NE(cloneGun, nullptr);
+    EXPECT_FALSE(cloneGun->activeSelf());
+    EXPECT_EQ(ch->target.get(), cloneGun);
+    auto* cgh = cloneGun->getComponentInChildren<Health>(true);
+    EXPECT_EQ(cgh->buddy.get(), ch);
+    EXPECT_EQ(cgh->target.get(), outside);
+    EXPECT_TRUE(ch->isActiveAndEnabled());
+}
+
+TEST_F(Objects, SendMessageCallsEveryReceiverWithItsArgument) {
+    auto* o = scene->createObject("O");
+    auto* a = o->addComponent<Health>();
+    auto* b = o->addComponent<Armour>();
+    EXPECT_TRUE(o->sendMessage("Hit", 10.0f));
+    EXPECT_FLOAT_EQ(a->hp, 90);
+    EXPECT_FLOAT_EQ(b->hp, 90);
+    EXPECT_TRUE(o->sendMessage("Reset"));
+    EXPECT_FALSE(o->sendMessage("Heal")) << "no receiver is reported";
+    EXPECT_FALSE(o->sendMessage("Hit", "ten")) << "a wrong argument is logged, not thrown";
+    EXPECT_FLOAT_EQ(a->hp, 100);
+}
+
+TEST_F(Objects, ReparentingUnderOwnChildIsRefused) {
+    auto* a = scene->createObject("A");
+    auto* b = scene->createObject("B", a);
+    EXPECT_THROW(a->transform().setParent(&b->transform()), std::invalid_argument);
+}
+
+} // namespace
+} // namespace iw::test
