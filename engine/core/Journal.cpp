@@ -35,3 +35,23 @@ nlohmann::json Journal::all() {
 void Journal::clear() { channels().clear(); }
 
 } // namespace iw
+
+namespace iw {
+namespace {
+std::map<std::string, std::function<nlohmann::json()>>& sections() {
+    static std::map<std::string, std::function<nlohmann::json()>> s;
+    return s;
+}
+} // namespace
+
+void StateSections::add(const std::string& name, std::function<nlohmann::json()> produce) {
+    sections()[name] = std::move(produce);
+}
+
+nlohmann::json StateSections::all() {
+    nlohmann::json out = nlohmann::json::object();
+    for (auto& [k, f] : sections()) out[k] = f();
+    return out;
+}
+
+} // namespace iw

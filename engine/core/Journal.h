@@ -1,5 +1,6 @@
 #pragma once
 #include <nlohmann/json.hpp>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -13,6 +14,18 @@ public:
     static const nlohmann::json& channel(const std::string& name);
     static nlohmann::json all();
     static void clear();
+};
+
+} // namespace iw
+
+namespace iw {
+
+// Named parts of the state dump that code outside the engine contributes (the game's global
+// state, for instance). Each section is produced on demand.
+class StateSections {
+public:
+    static void add(const std::string& name, std::function<nlohmann::json()> produce);
+    static nlohmann::json all();
 };
 
 } // namespace iw

@@ -1,0 +1,124 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <map>
+
+namespace iw::app {
+namespace {
+
+bool toDouble(const std::string& s, double& out) {
+    try {
+        size_t used = 0;
+        out = std::stod(s, &used);
+        return used == s.size() && std::isfinite(out);
+    } catch (...) {
+        return false;
+    }
+}
+
+template <class T>
+bool toInt(const std::string& s, T& out) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size();
+}
+
+} // namespace
+
+std::string usage() {
+    return R"(Usage: ironwing [options]
+
+  --headless            run every system but the window and the sound device
+  --seconds N           stop after N seconds of game time
+  --frames N            stop after N frames
+  --seed N              seed of the random numbers (default 1)
+  --frame-time S        real seconds per frame of a headless run (default 1/60)
+  --data-dir DIR        keep saves and the log in DIR (default $XDG_DATA_HOME/ironwing)
+  --assets DIR          read scenes and other assets from DIR
+  --scene NAME          start in scene NAME instead of the first one
+  --script FILE         play a scenario (see README: "Scenario scripts")
+  --dump-state FILE     write the game state as JSON when the run ends
+  --quiet               only warnings and errors on the terminal
+  --version             print the version and exit
+  --help                print this text and exit
+)";
+}
+
+ParseResult parseCommandLine(const std::vector<std::string>& args) {
+    ParseResult r;
+    Options& o = r.options;
+    using Setter = std::function<std::string(const std::string&)>;
+    auto number = [](double& dst, bool positive) -> Setter {
+        return [&dst, positive](const std::string& v) -> std::string {
+            double d;
+            if (!toDouble(v, d) || (positive && d <= 0) || d < 0) return "expects a positive number, got '" + v + "'";
+            dst = d;
+            return {};
+        };
+    };
+    double seconds = 0, frameTime = 0;
+    const std::map<std::string, Setter> withValue = {
+        {"--seconds", [&](const std::string& v) {
+             std::string e = number(seconds, false)(v);
+             if (e.empty()) o.seconds = seconds;
+             return e;
+         }},
+        {"--frames", [&](const std::string& v) -> std::string {
+             int64_t n;
+             if (!toInt(v, n) || n < 0) return "expects a whole number of frames, got '" + v + "'";
+             o.frames = n;
+             return {};
+         }},
+        {"--seed", [&](const std::string& v) -> std::string {
+             if (!toInt(v, o.seed)) return "expects a whole number, got '" + v + "'";
+             return {};
+         }},
+        {"--frame-time", [&](const std::string& v) {
+             std::string e = number(frameTime, true)(v);
+             if (e.empty()) o.frameTime = frameTime;
+             return e;
+         }},
+        {"--data-dir", [&](const std::string& v) { o.dataDir = v; return std::string(); }},
+        {"--assets", [&](const std::string& v) { o.assetsDir = v; return std::string(); }},
+        {"--scene", [&](const std::string& v) { o.scene = v; return std::string(); }},
+        {"--script", [&](const std::string& v) { o.scriptFile = v; return std::string(); }},
+        {"--dump-state", [&](const std::string& v) { o.dumpStateFile = v; return std::string(); }},
+    };
+    const std::map<std::string, bool*> flags = {
+        {"--headless", &o.headless}, {"--quiet", &o.quiet}, {"--help", &o.help}, {"-h", &o.help}, {"--version", &o.version}};
+
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string a = args[i];
+        std::string value;
+        bool hasInline = false;
+        if (size_t eq = a.find('='); a.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = a.substr(eq + 1);
+            a = a.substr(0, eq);
+            hasInline = true;
+        }
+        if (auto f = flags.find(a); f != flags.end() && !hasInline) {
+            *f->second = true;
+            continue;
+        }
+        auto s = withValue.find(a);
+        if (s == withValue.end()) {
+            r.error = "unknown option '" + args[i] + "'";
+            return r;
+        }
+        if (!hasInline) {
+            if (i + 1 >= args.size()) {
+                r.error = a + " needs a value";
+                return r;
+            }
+            value = args[++i];
+        }
+        if (std::string e = s->second(value); !e.empty()) {
+            r.error = a + " " + e;
+            return r;
+        }
+    }
+    return r;
+}
+
+} // namespace iw::app

@@ -1,0 +1,34 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace iw::app {
+
+// What the player or a test harness asked for on the command line.
+struct Options {
+    bool headless = false;
+    std::optional<double> seconds;   // stop after this much game time
+    std::optional<int64_t> frames;   // stop after this many frames
+    uint64_t seed = 1;
+    std::string dataDir;             // empty: the user's data folder
+    std::string assetsDir;           // empty: the installed or source assets
+    std::string scriptFile;
+    std::string dumpStateFile;
+    std::string scene;               // empty: the game's first scene
+    double frameTime = 1.0 / 60.0;   // fixed real frame time of headless runs
+    bool quiet = false;
+    bool help = false;
+    bool version = false;
+};
+
+struct ParseResult {
+    Options options;
+    std::string error; // non-empty: print it with the usage and exit 2
+};
+
+ParseResult parseCommandLine(const std::vector<std::string>& args);
+std::string usage();
+
+} // namespace iw::app

@@ -1,0 +1,128 @@
+#include "app/GameApp.h"
+
+#include "app/ScriptRunner.h"
+#include "app/StateDump.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/data/Assets.h"
+#include "engine/data/SceneLoader.h"
+#include "engine/store/KeyValueStore.h"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+
+namespace iw::app {
+namespace {
+
+std::atomic<bool> g_stop{false};
+extern "C" void onSignal(int) { g_stop = true; }
+
+// The first scene a player sees.
+constexpr const char* kFirstScene = "demo";
+
+std::filesystem::path findAssets(const Options& o) {
+    if (!o.assetsDir.empty()) return o.assetsDir;
+    if (const char* env = std::getenv("IRONWING_ASSETS")) return env;
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        auto installed = exe.parent_path().parent_path() / "share" / "ironwing" / "assets";
+        if (std::filesystem::exists(installed / "scenes")) return installed;
+    }
+    return IRONWING_ASSET_DIR;
+}
+
+struct Run {
+    const Options& o;
+    Engine engine;
+    std::unique_ptr<ScriptRunner> script;
+    int exitCode = 0;
+
+    bool shouldStop() const {
+        if (g_stop || engine.quitRequested()) return true;
+        if (script && (script->failed() || script->quitRequested())) return true;
+        if (o.seconds && Time::time() + 1e-9 >= *o.seconds) return true;
+        if (o.frames && Time::frameCount() >= *o.frames) return true;
+        // A scenario with no time limit ends with its last command.
+        if (script && script->finished() && !o.seconds && !o.frames) return true;
+        return false;
+    }
+
+    void loop() {
+        using clock = std::chrono::steady_clock;
+        auto last = clock::now();
+        while (!shouldStop()) {
+            double dt = o.frameTime;
+            if (!o.headless) {
+                auto now = clock::now();
+                dt = std::chrono::duration<double>(now - last).count();
+                last = now;
+            }
+            engine.frame(dt);
+        }
+    }
+};
+
+} // namespace
+
+int runGame(const Options& o) {
+    log::setQuiet(o.quiet);
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+
+    std::filesystem::path data = o.dataDir.empty() ? KeyValueStore::defaultFolder() : std::filesystem::path(o.dataDir);
+    std::error_code ec;
+    std::filesystem::create_directories(data, ec);
+    if (ec) {
+        std::cerr << "ironwing: cannot create the data folder " << data << ": " << ec.message() << "\n";
+        return 1;
+    }
+    log::openFile((data / "ironwing.log").string());
+    KeyValueStore::open(data);
+    Assets::setRoot(findAssets(o));
+    log::info("Ironwing starting: data {}, assets {}", data.string(), Assets::root().string());
+
+    Time::reset();
+    Random::seed(o.seed);
+
+    Run run{o, {}, nullptr};
+    if (!o.scriptFile.empty()) {
+        try {
+            run.script = std::make_unique<ScriptRunner>(Script::load(o.scriptFile));
+        } catch (const ScriptError& e) {
+            std::cerr << "ironwing: " << e.what() << "\n";
+            return 2;
+        }
+        run.engine.addSystem(run.script.get());
+    }
+    if (!o.headless) log::warn("this build has no window yet: running without one (pass --headless to silence this)");
+
+    run.engine.setSceneBuilder([](Scene& s, const std::string& name) { SceneLoader::loadScene(s, name); });
+    try {
+        run.engine.loadSceneNow(o.scene.empty() ? kFirstScene : o.scene);
+        run.loop();
+    } catch (const std::exception& e) {
+        log::error("{}", e.what());
+        std::cerr << "ironwing: " << e.what() << "\n";
+        run.exitCode = 1;
+    }
+    if (run.script && run.script->failed()) {
+        log::error("{}", run.script->failure());
+        std::cerr << "ironwing: " << run.script->failure() << "\n";
+        run.exitCode = 1;
+    }
+    if (!o.dumpStateFile.empty() && !writeStateFile(o.dumpStateFile, dumpState(Scene::current()))) {
+        std::cerr << "ironwing: cannot write the state dump " << o.dumpStateFile << "\n";
+        if (run.exitCode == 0) run.exitCode = 1;
+    }
+    log::info("Ironwing stopped after {} frames, {:.2f} s of game time", Time::frameCount(), Time::time());
+    return run.exitCode;
+}
+
+} // namespace iw::app

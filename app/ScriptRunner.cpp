@@ -1,0 +1,354 @@
+#include "app/ScriptRunner.h"
+
+#include "engine/core/Journal.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/input/Control.h"
+#include "engine/input/Input.h"
+#include "engine/store/KeyValueStore.h"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace iw::app {
+namespace {
+
+std::vector<std::string> tokenize(const std::string& line, const std::string& where) {
+    std::vector<std::string> out;
+    size_t i = 0;
+    while (i < line.size()) {
+        if (std::isspace(static_cast<unsigned char>(line[i]))) { ++i; continue; }
+        if (line[i] == '#') break;
+        std::string tok;
+        if (line[i] == '"') {
+            ++i;
+            bool closed = false;
+            while (i < line.size()) {
+                char ch = line[i++];
+                if (ch == '\\' && i < line.size()) { tok += line[i++]; continue; }
+                if (ch == '"') { closed = true; break; }
+                tok += ch;
+            }
+            if (!closed) throw ScriptError(where + "unclosed quote");
+        } else {
+            while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) tok += line[i++];
+        }
+        out.push_back(tok);
+    }
+    return out;
+}
+
+bool isNumber(const std::string& s, double* out = nullptr) {
+    try {
+        size_t used = 0;
+        double d = std::stod(s, &used);
+        if (used != s.size() || !std::isfinite(d)) return false;
+        if (out) *out = d;
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool isInt(const std::string& s) {
+    int v;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    return ec == std::errc() && p == s.data() + s.size();
+}
+
+// Words each verb takes: minimum and maximum (-1: any).
+struct Shape {
+    int min, max;
+    const char* usage;
+};
+const std::map<std::string, Shape>& shapes() {
+    static const std::map<std::string, Shape> s = {
+        {"wait", {1, 1, "wait SECONDS"}},
+        {"wait-real", {1, 1, "wait-real SECONDS"}},
+        {"wait-frames", {1, 1, "wait-frames N"}},
+        {"tap", {1, 1, "tap PATH"}},
+        {"hold", {1, 1, "hold PATH"}},
+        {"release", {1, 1, "release PATH"}},
+        {"axis", {2, 2, "axis NAME VALUE"}},
+        {"tilt", {3, 3, "tilt X Y Z"}},
+        {"back", {0, 0, "back"}},
+        {"set", {3, 3, "set int|float|string KEY VALUE"}},
+        {"call", {2, -1, "call PATH Type.operation [ARG...]"}},
+        {"echo", {1, -1, "echo TEXT"}},
+        {"quit", {0, 0, "quit"}},
+        {"assert", {2, -1, "assert active|inactive|exists|missing PATH | assert field PATH:Type.field == VALUE | "
+                           "assert store int|float|string KEY == VALUE | assert log TEXT | "
+                           "assert journal CHANNEL contains TEXT | assert journal CHANNEL count N"}},
+    };
+    return s;
+}
+
+void validate(const ScriptCommand& c, const std::string& where) {
+    auto it = shapes().find(c.verb);
+    if (it == shapes().end()) throw ScriptError(where + "unknown command '" + c.verb + "'");
+    const Shape& sh = it->second;
+    int n = static_cast<int>(c.args.size());
+    if (n < sh.min || (sh.max >= 0 && n > sh.max)) throw ScriptError(where + "usage: " + sh.usage);
+    auto needNumber = [&](size_t i) {
+        if (!isNumber(c.args[i])) throw ScriptError(where + "'" + c.args[i] + "' is not a number (usage: " + sh.usage + ")");
+    };
+    if (c.verb == "wait" || c.verb == "wait-real") {
+        needNumber(0);
+        if (std::stod(c.args[0]) < 0) throw ScriptError(where + "a wait cannot be negative");
+    }
+    if (c.verb == "wait-frames" && (!isInt(c.args[0]) || std::stoi(c.args[0]) < 0))
+        throw ScriptError(where + "wait-frames needs a whole number");
+    if (c.verb == "axis") needNumber(1);
+    if (c.verb == "tilt") { needNumber(0); needNumber(1); needNumber(2); }
+    if (c.verb == "set") {
+        const std::string& type = c.args[0];
+        if (type != "int" && type != "float" && type != "string") throw ScriptError(where + "usage: " + sh.usage);
+        if (type == "int" && !isInt(c.args[2])) throw ScriptError(where + "'" + c.args[2] + "' is not an int");
+        if (type == "float") needNumber(2);
+    }
+    if (c.verb == "call" && c.args[1].find('.') == std::string::npos) throw ScriptError(where + "usage: " + sh.usage);
+    if (c.verb == "assert") {
+        const std::string& kind = c.args[0];
+        if (kind == "active" || kind == "inactive" || kind == "exists" || kind == "missing") {
+            if (c.args.size() != 2) throw ScriptError(where + "usage: assert " + kind + " PATH");
+        } else if (kind == "field") {
+            if (c.args.size() < 4 || c.args[2] != "==" || c.args[1].find(':') == std::string::npos ||
+                c.args[1].rfind('.') < c.args[1].find(':'))
+                throw ScriptError(where + "usage: assert field PATH:Type.field == VALUE");
+            if (!nlohmann::json::accept(c.rest)) throw ScriptError(where + "the value must be JSON: " + c.rest);
+        } else if (kind == "store") {
+            if (c.args.size() != 5 || c.args[3] != "==" ||
+                (c.args[1] != "int" && c.args[1] != "float" && c.args[1] != "string"))
+                throw ScriptError(where + "usage: assert store int|float|string KEY == VALUE");
+            if (c.args[1] == "int" && !isInt(c.args[4])) throw ScriptError(where + "'" + c.args[4] + "' is not an int");
+            if (c.args[1] == "float" && !isNumber(c.args[4])) throw ScriptError(where + "'" + c.args[4] + "' is not a number");
+        } else if (kind == "log") {
+            if (c.args.size() != 2) throw ScriptError(where + "usage: assert log TEXT");
+        } else if (kind == "journal") {
+            if (c.args.size() != 4 || (c.args[2] != "contains" && c.args[2] != "count") ||
+                (c.args[2] == "count" && !isInt(c.args[3])))
+                throw ScriptError(where + "usage: assert journal CHANNEL contains TEXT | assert journal CHANNEL count N");
+        } else {
+            throw ScriptError(where + "unknown assertion '" + kind + "'");
+        }
+    }
+}
+
+bool sameValue(const nlohmann::json& a, const nlohmann::json& b) {
+    if (a.is_number() && b.is_number()) return std::abs(a.get<double>() - b.get<double>()) <= 1e-4 * std::max(1.0, std::abs(b.get<double>()));
+    if (a.is_array() && b.is_array() && a.size() == b.size()) {
+        for (size_t i = 0; i < a.size(); ++i)
+            if (!sameValue(a[i], b[i])) return false;
+        return true;
+    }
+    return a == b;
+}
+
+GameObject* findAny(const std::string& path) {
+    Scene* s = Scene::current();
+    return s ? s->find(path, true) : nullptr;
+}
+
+} // namespace
+
+Script Script::parse(const std::string& text, const std::string& file) {
+    Script s;
+    s.file = file;
+    std::istringstream in(text);
+    std::string line;
+    int n = 0;
+    while (std::getline(in, line)) {
+        ++n;
+        std::string where = file + ":" + std::to_string(n) + ": ";
+        auto words = tokenize(line, where);
+        if (words.empty()) continue;
+        ScriptCommand c;
+        c.line = n;
+        c.verb = words[0];
+        c.args.assign(words.begin() + 1, words.end());
+        if (size_t eq = line.find("=="); eq != std::string::npos) {
+            c.rest = line.substr(eq + 2);
+            size_t hash = c.rest.find(" #");
+            if (hash != std::string::npos) c.rest = c.rest.substr(0, hash);
+        }
+        validate(c, where);
+        s.commands.push_back(std::move(c));
+    }
+    return s;
+}
+
+Script Script::load(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) throw ScriptError(path + ": cannot read the script");
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return parse(ss.str(), path);
+}
+
+void ScriptRunner::pollInput() {
+    while (!finished() && !failed()) {
+        if (!run(script_.commands[next_])) return;
+        ++next_;
+    }
+}
+
+void ScriptRunner::fail(const ScriptCommand& c, const std::string& why) {
+    if (failure_.empty()) failure_ = script_.file + ":" + std::to_string(c.line) + ": " + why;
+}
+
+bool ScriptRunner::run(const ScriptCommand& c) {
+    const auto& a = c.args;
+    if (c.verb == "wait" || c.verb == "wait-real" || c.verb == "wait-frames") {
+        if (!waiting_) {
+            waiting_ = true;
+            if (c.verb == "wait") waitUntil_ = Time::time() + std::stod(a[0]);
+            else if (c.verb == "wait-real") waitUntil_ = Time::unscaledTime() + std::stod(a[0]);
+            else waitFrame_ = Time::frameCount() + std::stoll(a[0]);
+            if (c.verb == "wait-frames" && std::stoll(a[0]) == 0) { waiting_ = false; return true; }
+            return false;
+        }
+        bool done = c.verb == "wait"        ? Time::time() + 1e-9 >= waitUntil_
+                    : c.verb == "wait-real" ? Time::unscaledTime() + 1e-9 >= waitUntil_
+                                            : Time::frameCount() >= waitFrame_;
+        if (done) waiting_ = false;
+        return done;
+    }
+    if (c.verb == "tap" || c.verb == "hold" || c.verb == "release") {
+        GameObject* o = findAny(a[0]);
+        Control* ctl = o ? o->getComponent<Control>() : nullptr;
+        if (!o) fail(c, "no object '" + a[0] + "'");
+        else if (!ctl) fail(c, "'" + a[0] + "' has no control to " + c.verb);
+        else if (c.verb == "release") {
+            if (!ctl->pressed()) fail(c, "'" + a[0] + "' is not held");
+            else ctl->pointerUp(true);
+        } else if (!(c.verb == "tap" ? ctl->tap() : ctl->pointerDown())) {
+            fail(c, "'" + a[0] + "' refused the " + c.verb + (o->activeInHierarchy() ? " (not interactable)" : " (inactive)"));
+        }
+        return true;
+    }
+    if (c.verb == "axis") { Input::setAxis(a[0], std::stof(a[1])); return true; }
+    if (c.verb == "tilt") { Input::setAcceleration({std::stof(a[0]), std::stof(a[1]), std::stof(a[2])}); return true; }
+    if (c.verb == "back") { Input::pressBack(); return true; }
+    if (c.verb == "set") {
+        KeyValueStore& store = KeyValueStore::global();
+        if (a[0] == "int") store.setInt(a[1], std::stoi(a[2]));
+        else if (a[0] == "float") store.setFloat(a[1], std::stof(a[2]));
+        else store.setString(a[1], a[2]);
+        return true;
+    }
+    if (c.verb == "call") {
+        GameObject* o = findAny(a[0]);
+        size_t dot = a[1].find('.');
+        std::string type = a[1].substr(0, dot), method = a[1].substr(dot + 1);
+        Component* comp = o ? findComponentOn(*o, type) : nullptr;
+        if (!comp) { fail(c, "no " + type + " on '" + a[0] + "'"); return true; }
+        nlohmann::json args = nlohmann::json::array();
+        for (size_t i = 2; i < a.size(); ++i)
+            args.push_back(nlohmann::json::accept(a[i]) ? nlohmann::json::parse(a[i]) : nlohmann::json(a[i]));
+        try {
+            if (!callOperation(*comp, method, args)) fail(c, type + " has no operation '" + method + "'");
+        } catch (const FieldError& e) {
+            fail(c, a[1] + ": " + e.what());
+        }
+        return true;
+    }
+    if (c.verb == "echo") {
+        std::string text;
+        for (auto& w : a) text += (text.empty() ? "" : " ") + w;
+        log::info("script: {}", text);
+        return true;
+    }
+    if (c.verb == "quit") { quit_ = true; return true; }
+    if (c.verb == "assert") {
+        assertion(c);
+        return true;
+    }
+    fail(c, "cannot run '" + c.verb + "'");
+    return true;
+}
+
+bool ScriptRunner::assertion(const ScriptCommand& c) {
+    const auto& a = c.args;
+    const std::string& kind = a[0];
+    if (kind == "active" || kind == "inactive" || kind == "exists" || kind == "missing") {
+        GameObject* o = findAny(a[1]);
+        bool ok = kind == "active"     ? o && o->activeInHierarchy()
+                  : kind == "inactive" ? o && !o->activeInHierarchy()
+                  : kind == "exists"   ? o != nullptr
+                                       : o == nullptr;
+        if (!ok) {
+            std::string state = !o ? "does not exist" : o->activeInHierarchy() ? "is active" : "is inactive";
+            fail(c, "assert failed: '" + a[1] + "' should be " + kind + " but " + state);
+        }
+        return ok;
+    }
+    if (kind == "field") {
+        const std::string& spec = a[1];
+        size_t colon = spec.find(':');
+        size_t dot = spec.rfind('.');
+        std::string path = spec.substr(0, colon), type = spec.substr(colon + 1, dot - colon - 1), field = spec.substr(dot + 1);
+        GameObject* o = findAny(path);
+        Component* comp = o ? findComponentOn(*o, type) : nullptr;
+        const FieldInfo* f = comp ? comp->typeInfo()->findField(field) : nullptr;
+        if (!f) { fail(c, "assert failed: no field " + type + "." + field + " on '" + path + "'"); return false; }
+        nlohmann::json expected = nlohmann::json::parse(c.rest);
+        nlohmann::json actual = f->write(*comp);
+        if (!sameValue(actual, expected)) {
+            fail(c, "assert failed: " + spec + " is " + actual.dump() + ", expected " + expected.dump());
+            return false;
+        }
+        return true;
+    }
+    if (kind == "store") {
+        KeyValueStore& store = KeyValueStore::global();
+        const std::string& type = a[1];
+        const std::string& key = a[2];
+        const std::string& want = a[4];
+        std::string got;
+        bool ok;
+        if (type == "int") {
+            int v = store.getInt(key, 0);
+            got = store.hasKey(key) ? std::to_string(v) : "absent";
+            ok = store.hasKey(key) && v == std::stoi(want);
+        } else if (type == "float") {
+            float v = store.getFloat(key, 0.0f);
+            got = store.hasKey(key) ? std::to_string(v) : "absent";
+            ok = store.hasKey(key) && std::abs(v - std::stof(want)) <= 1e-5f * std::max(1.0f, std::abs(v));
+        } else {
+            std::string v = store.getString(key, "");
+            got = store.hasKey(key) ? "\"" + v + "\"" : "absent";
+            ok = store.hasKey(key) && v == want;
+        }
+        if (!ok) fail(c, "assert failed: store " + type + " '" + key + "' is " + got + ", expected " + want);
+        return ok;
+    }
+    if (kind == "log") {
+        for (auto& l : log::lines())
+            if (l.find(a[1]) != std::string::npos) return true;
+        fail(c, "assert failed: no log line contains \"" + a[1] + "\"");
+        return false;
+    }
+    if (kind == "journal") {
+        const nlohmann::json& ch = Journal::channel(a[1]);
+        if (a[2] == "count") {
+            size_t want = static_cast<size_t>(std::stoll(a[3]));
+            if (ch.size() != want) {
+                fail(c, "assert failed: journal '" + a[1] + "' has " + std::to_string(ch.size()) + " entries, expected " + a[3]);
+                return false;
+            }
+            return true;
+        }
+        for (auto& e : ch)
+            if (e.dump().find(a[3]) != std::string::npos) return true;
+        fail(c, "assert failed: no entry of journal '" + a[1] + "' contains \"" + a[3] + "\"");
+        return false;
+    }
+    fail(c, "unknown assertion '" + kind + "'");
+    return false;
+}
+
+} // namespace iw::app

@@ -1,0 +1,57 @@
+#pragma once
+#include "engine/core/Engine.h"
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace iw::app {
+
+// A bad scenario file: the message starts with "file:line:".
+struct ScriptError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct ScriptCommand {
+    int line = 0;
+    std::string verb;              // "wait", "tap", "assert", ...
+    std::vector<std::string> args; // words, quoted strings unquoted
+    std::string rest;              // raw text after "==" for value comparisons
+};
+
+// A line-based scenario (the language is described in the README). Parsed completely before the
+// run starts, so a typo on the last line is reported before anything is played.
+struct Script {
+    std::string file;
+    std::vector<ScriptCommand> commands;
+    static Script parse(const std::string& text, const std::string& file);
+    static Script load(const std::string& path);
+};
+
+// Plays a scenario at the input step of each frame: runs commands until one waits.
+class ScriptRunner : public EngineSystem {
+public:
+    explicit ScriptRunner(Script script) : script_(std::move(script)) {}
+    void pollInput() override;
+
+    bool finished() const { return next_ >= script_.commands.size() || quit_; }
+    bool failed() const { return !failure_.empty(); }
+    const std::string& failure() const { return failure_; }
+    bool quitRequested() const { return quit_; }
+
+private:
+    // Returns false when the command waits (it is run again next frame).
+    bool run(const ScriptCommand& c);
+    void fail(const ScriptCommand& c, const std::string& why);
+    bool assertion(const ScriptCommand& c);
+
+    Script script_;
+    size_t next_ = 0;
+    bool waiting_ = false;
+    double waitUntil_ = 0;
+    int64_t waitFrame_ = 0;
+    std::string failure_;
+    bool quit_ = false;
+};
+
+} // namespace iw::app

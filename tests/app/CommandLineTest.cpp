@@ -1,0 +1,47 @@
+#include "app/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+namespace iw::app {
+namespace {
+
+TEST(CommandLine, AcceptedForms) {
+    auto r = parseCommandLine({"--headless", "--seconds", "2.5", "--frames=10", "--seed", "7", "--data-dir", "/tmp/x",
+                               "--script", "s.txt", "--dump-state", "d.json", "--scene", "demo", "--quiet"});
+    ASSERT_EQ(r.error, "");
+    const Options& o = r.options;
+    EXPECT_TRUE(o.headless);
+    EXPECT_DOUBLE_EQ(*o.seconds, 2.5);
+    EXPECT_EQ(*o.frames, 10);
+    EXPECT_EQ(o.seed, 7u);
+    EXPECT_EQ(o.dataDir, "/tmp/x");
+    EXPECT_EQ(o.scriptFile, "s.txt");
+    EXPECT_EQ(o.dumpStateFile, "d.json");
+    EXPECT_EQ(o.scene, "demo");
+    EXPECT_TRUE(o.quiet);
+}
+
+TEST(CommandLine, RejectedWithAClearMessage) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string messagePart;
+    };
+    const std::vector<Case> cases = {
+        {{"--fly"}, "unknown option '--fly'"},
+        {{"headless"}, "unknown option 'headless'"},
+        {{"--seconds"}, "--seconds needs a value"},
+        {{"--seconds", "soon"}, "--seconds expects a positive number, got 'soon'"},
+        {{"--seconds", "-1"}, "expects a positive number"},
+        {{"--frames", "1.5"}, "expects a whole number of frames"},
+        {{"--seed", "x"}, "--seed expects a whole number"},
+        {{"--frame-time", "0"}, "--frame-time expects a positive number"},
+        {{"--headless=yes"}, "unknown option '--headless=yes'"},
+    };
+    for (const Case& c : cases) {
+        auto r = parseCommandLine(c.args);
+        EXPECT_NE(r.error.find(c.messagePart), std::string::npos) << c.args[0] << " gave: " << r.error;
+    }
+}
+
+} // namespace
+} // namespace iw::app

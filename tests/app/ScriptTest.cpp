@@ -1,0 +1,147 @@
+#include "app/ScriptRunner.h"
+#include "engine/core/Time.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/input/Control.h"
+#include "engine/input/Input.h"
+#include "engine/store/KeyValueStore.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace iw::app {
+namespace {
+
+TEST(ScriptParse, BadLinesNameFileAndLine) {
+    struct Case {
+        std::string text;
+        std::string messagePart;
+    };
+    const std::vector<Case> cases = {
+        {"jump", "s.txt:1: unknown command 'jump'"},
+        {"\n\nwait", "s.txt:3: usage: wait SECONDS"},
+        {"wait soon", "'soon' is not a number"},
+        {"wait -1", "a wait cannot be negative"},
+        {"wait-frames 2.5", "wait-frames needs a whole number"},
+        {"tap", "usage: tap PATH"},
+        {"axis Horizontal", "usage: axis NAME VALUE"},
+        {"set bool k 1", "usage: set int|float|string"},
+        {"set int coins many", "'many' is not an int"},
+        {"assert shiny /A", "unknown assertion 'shiny'"},
+        {"assert field /A:T.f = 3", "usage: assert field"},
+        {"assert field /A:T.f == {bad", "the value must be JSON"},
+        {"assert store int coins == x", "'x' is not an int"},
+        {"echo \"open", "unclosed quote"},
+        {"call /A NoDot", "usage: call"},
+    };
+    for (const Case& c : cases) {
+        try {
+            Script::parse(c.text, "s.txt");
+            ADD_FAILURE() << "accepted: " << c.text;
+        } catch (const ScriptError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.messagePart), std::string::npos) << c.text << " gave: " << e.what();
+        }
+    }
+}
+
+TEST(ScriptParse, CommentsBlankLinesAndQuotes) {
+    Script s = Script::parse("# intro\n\n  wait 1  # a second\nset string name \"Iron Wing\"\n", "s.txt");
+    ASSERT_EQ(s.commands.size(), 2u);
+    EXPECT_EQ(s.commands[0].line, 3);
+    EXPECT_EQ(s.commands[1].args[2], "Iron Wing");
+}
+
+class Lamp : public Component {
+public:
+    int lit = 0;
+    void Light(int n) { lit += n; }
+};
+const auto reg = registerComponent<Lamp>("TestScriptLamp", [](TypeBuilder<Lamp>& t) {
+    t.field("lit", &Lamp::lit).op("Light", &Lamp::Light);
+});
+
+class Scenario : public ::testing::Test {
+protected:
+    Scenario() {
+        Time::reset();
+        Input::reset();
+        dir = std::filesystem::temp_directory_path() / ("iw-script-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        KeyValueStore::open(dir);
+        scene = &engine.loadSceneNow("s");
+        GameObject* panel = scene->createObject("Panel");
+        lamp = panel->addComponent<Lamp>();
+        GameObject* b = scene->createObject("Button", panel);
+        button = b->addComponent<Control>();
+        button->onClick.addListener(this, [this](const json&) { lamp->Light(1); });
+    }
+    ~Scenario() override { std::filesystem::remove_all(dir); }
+
+    // Runs a scenario to its end (or failure) within a frame budget.
+    std::string play(const std::string& text, int maxFrames = 600) {
+        ScriptRunner runner(Script::parse(text, "t.txt"));
+        engine.addSystem(&runner);
+        for (int i = 0; i < maxFrames && !runner.finished() && !runner.failed(); ++i) engine.frame(1.0 / 60);
+        engine.removeSystem(&runner);
+        return runner.failure();
+    }
+
+    std::filesystem::path dir;
+    Engine engine;
+    Scene* scene = nullptr;
+    Lamp* lamp = nullptr;
+    Control* button = nullptr;
+};
+
+TEST_F(Scenario, CommandsDriveTheGame) {
+    EXPECT_EQ(play("tap /Panel/Button\ntap Panel/Button\nassert field /Panel:TestScriptLamp.lit == 2\n"
+                   "call /Panel TestScriptLamp.Light 5\nassert field /Panel:TestScriptLamp.lit == 7\n"
+                   "hold /Panel/Button\nrelease /Panel/Button\nassert field /Panel:TestScriptLamp.lit == 8\n"
+                   "axis Horizontal 0.5\nback\nset float musicValue 0.25\nassert store float musicValue == 0.25\n"
+                   "set string name Ada\nassert store string name == Ada\n"),
+              "");
+    EXPECT_FLOAT_EQ(Input::getAxis("Horizontal"), 0.5f);
+}
+
+TEST_F(Scenario, WaitsUseGameTimeRealTimeAndFrames) {
+    Time::setTimeScale(0.5f);
+    int64_t f0 = Time::frameCount();
+    EXPECT_EQ(play("wait 1"), "");
+    EXPECT_NEAR(Time::unscaledTime(), 2.0, 0.05) << "one game second at half speed";
+    double r0 = Time::unscaledTime();
+    EXPECT_EQ(play("wait-real 1"), "");
+    EXPECT_NEAR(Time::unscaledTime() - r0, 1.0, 0.05);
+    f0 = Time::frameCount();
+    EXPECT_EQ(play("wait-frames 10"), "");
+    EXPECT_EQ(Time::frameCount() - f0, 10);
+}
+
+TEST_F(Scenario, FailuresNameTheLine) {
+    struct Case {
+        std::string text;
+        std::string failure;
+    };
+    const std::vector<Case> cases = {
+        {"wait 0.1\nassert active /Nowhere", "t.txt:2: assert failed: '/Nowhere' should be active but does not exist"},
+        {"assert field /Panel:TestScriptLamp.lit == 3", "t.txt:1: assert failed: /Panel:TestScriptLamp.lit is 0, expected 3"},
+        {"assert store int coins == 5", "t.txt:1: assert failed: store int 'coins' is absent, expected 5"},
+        {"tap /Panel", "t.txt:1: '/Panel' has no control to tap"},
+        {"release /Panel/Button", "t.txt:1: '/Panel/Button' is not held"},
+        {"assert log \"never written\"", "t.txt:1: assert failed: no log line contains"},
+        {"call /Panel TestScriptLamp.Dance", "t.txt:1: TestScriptLamp has no operation 'Dance'"},
+        {"assert journal sound count 1", "t.txt:1: assert failed: journal 'sound' has 0 entries, expected 1"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(play(c.text).substr(0, c.failure.size()), c.failure) << c.text;
+}
+
+TEST_F(Scenario, RefusedTapOnDisabledOrInactiveControl) {
+    button->interactable = false;
+    EXPECT_EQ(play("tap /Panel/Button"), "t.txt:1: '/Panel/Button' refused the tap (not interactable)");
+    button->interactable = true;
+    button->gameObject().setActive(false);
+    EXPECT_EQ(play("tap /Panel/Button"), "t.txt:1: '/Panel/Button' refused the tap (inactive)");
+    EXPECT_EQ(lamp->lit, 0);
+}
+
+} // namespace
+} // namespace iw::app
