@@ -78,7 +78,10 @@ TEST_F(Events, HandlerOfADestroyedComponentIsNeverCalled) {
     Owner::Changed.unsubscribe(a, &Listener::OnChanged);
     Owner::Changed.subscribe(a, &Listener::OnChanged); // still subscribed, but its object goes
     Listener* b = make("B");
-    b->extra = [&](Listener&, int) { scene->destroy(&a->gameObject()); };
+    Ref<Listener> aRef(a);
+    b->extra = [&](Listener&, int) {
+        if (aRef) scene->destroy(&aRef->gameObject());
+    };
     frames(1);
     Owner::Changed.raise(1); // a is pending destroy: still alive this frame
     frames(1);               // destroyed now; onDisable unsubscribed it anyway

@@ -29,6 +29,7 @@ protected:
         engine.addSystem(&rec);
         Trace::clear();
     }
+    ~Frame() override { engine.removeSystem(&rec); }
     Recorder rec;
 };
 
