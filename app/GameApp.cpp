@@ -39,9 +39,11 @@ std::filesystem::path findAssets(const Options& o) {
 }
 
 struct Run {
+    explicit Run(const Options& options) : o(options) {}
     const Options& o;
-    Engine engine;
+    // Declared before the engine, so the engine (which calls its systems while unloading) goes first.
     std::unique_ptr<ScriptRunner> script;
+    Engine engine;
     int exitCode = 0;
 
     bool shouldStop() const {
@@ -91,7 +93,7 @@ int runGame(const Options& o) {
     Time::reset();
     Random::seed(o.seed);
 
-    Run run{o, {}, nullptr};
+    Run run(o);
     if (!o.scriptFile.empty()) {
         try {
             run.script = std::make_unique<ScriptRunner>(Script::load(o.scriptFile));

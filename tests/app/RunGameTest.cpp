@@ -65,7 +65,8 @@ TEST_F(RunGame, FailedAssertionExitsNonZeroAndStillDumps) {
     o.scene = "demo";
     EXPECT_EQ(runGame(o), 1);
     bool named = false;
-    for (auto& l : dump()["log"]) named |= l.get<std::string>().find("s.txt:2: assert failed") != std::string::npos;
+    const nlohmann::json state = dump();
+    for (auto& l : state["log"]) named |= l.get<std::string>().find("s.txt:2: assert failed") != std::string::npos;
     EXPECT_TRUE(named);
 }
 

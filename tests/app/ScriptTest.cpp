@@ -113,7 +113,7 @@ TEST_F(Scenario, WaitsUseGameTimeRealTimeAndFrames) {
     EXPECT_NEAR(Time::unscaledTime() - r0, 1.0, 0.05);
     f0 = Time::frameCount();
     EXPECT_EQ(play("wait-frames 10"), "");
-    EXPECT_EQ(Time::frameCount() - f0, 10);
+    EXPECT_EQ(Time::frameCount() - (f0 + 1), 10) << "ten frames after the one the wait began in";
 }
 
 TEST_F(Scenario, FailuresNameTheLine) {

@@ -1,0 +1,62 @@
+#pragma once
+#include "engine/audio/AudioBackend.h"
+#include "engine/core/Engine.h"
+
+#include <memory>
+#include <vector>
+
+namespace iw {
+
+class AudioSource;
+class AudioListener;
+
+enum class AudioOutput {
+    automatic, // the sound device; the recording back end when none opens
+    device,    // the sound device, or the recording back end with a log line
+    loopback,  // OpenAL Soft mixing into memory (render)
+    recording, // no mixer: every call goes to the "audio" journal
+};
+
+// Owns the mixer and keeps the scene's sources and listener in step with it. Add it to the
+// engine (engine.addSystem) so the listener and spatial sources follow their objects each frame.
+// The last system made is the one sources use; with none, they use a process-wide recording one.
+class AudioSystem final : public EngineSystem {
+public:
+    explicit AudioSystem(AudioOutput output = AudioOutput::automatic);
+    ~AudioSystem() override;
+    AudioSystem(const AudioSystem&) = delete;
+    AudioSystem& operator=(const AudioSystem&) = delete;
+
+    static AudioSystem& current();
+
+    AudioBackend& backend() { return *backend_; }
+    AudioOutput output() const { return output_; } // what was actually opened
+    bool isRecording() const { return output_ == AudioOutput::recording; }
+
+    // Loopback only: mixes `frames` stereo frames at sampleRate(); empty otherwise.
+    std::vector<int16_t> render(int frames);
+    int sampleRate() const;
+
+    void setMasterVolume(float volume);
+    float masterVolume() const { return master_; }
+
+    void lateFrame() override;
+    void sceneWillUnload(Scene&) override;
+
+    // Bookkeeping of the components.
+    void attach(AudioSource* s);
+    void detach(AudioSource* s);
+    void listenerEnabled(AudioListener* l);
+    void listenerDisabled(AudioListener* l);
+    AudioListener* listener() const { return listeners_.empty() ? nullptr : listeners_.back(); }
+
+private:
+    std::unique_ptr<AudioBackend> backend_;
+    AudioOutput output_;
+    float master_ = 1;
+    std::vector<AudioSource*> sources_;
+    std::vector<AudioListener*> listeners_; // most recently enabled last
+    AudioSystem* previous_;
+};
+
+} // namespace iw

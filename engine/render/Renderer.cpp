@@ -1,0 +1,693 @@
+#include "engine/render/Renderer.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Window.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Fog.h"
+#include "engine/render/Frustum.h"
+#include "engine/render/Gpu.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/PostProcessProfile.h"
+#include "engine/render/Shaders.h"
+
+#include <algorithm>
+#include <cmath>
+#include <epoxy/gl.h>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <stb/stb_image_write.h>
+#include <stdexcept>
+#include <unordered_map>
+
+namespace iw {
+namespace {
+
+Renderer* g_renderer = nullptr;
+
+GLuint compile(GLenum stage, const char* source) {
+    GLuint s = glCreateShader(stage);
+    glShaderSource(s, 1, &source, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char info[2048];
+        glGetShaderInfoLog(s, sizeof info, nullptr, info);
+        glDeleteShader(s);
+        throw std::runtime_error(std::string("shader compile failed: ") + info);
+    }
+    return s;
+}
+
+class Program {
+public:
+    void build(const char* vs, const char* fs) {
+        GLuint v = compile(GL_VERTEX_SHADER, vs), f = compile(GL_FRAGMENT_SHADER, fs);
+        id = glCreateProgram();
+        glAttachShader(id, v);
+        glAttachShader(id, f);
+        glLinkProgram(id);
+        glDeleteShader(v);
+        glDeleteShader(f);
+        GLint ok = 0;
+        glGetProgramiv(id, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            char info[2048];
+            glGetProgramInfoLog(id, sizeof info, nullptr, info);
+            throw std::runtime_error(std::string("shader link failed: ") + info);
+        }
+    }
+    GLint loc(const char* name) {
+        auto it = locations.find(name);
+        if (it != locations.end()) return it->second;
+        GLint l = glGetUniformLocation(id, name);
+        locations.emplace(name, l);
+        return l;
+    }
+    void use() const { glUseProgram(id); }
+    void set(const char* n, const glm::mat4& m) { glUniformMatrix4fv(loc(n), 1, GL_FALSE, glm::value_ptr(m)); }
+    void set(const char* n, const glm::vec4& v) { glUniform4fv(loc(n), 1, glm::value_ptr(v)); }
+    void set(const char* n, const glm::vec3& v) { glUniform3fv(loc(n), 1, glm::value_ptr(v)); }
+    void set(const char* n, const glm::vec2& v) { glUniform2fv(loc(n), 1, glm::value_ptr(v)); }
+    void set(const char* n, float v) { glUniform1f(loc(n), v); }
+    void set(const char* n, int v) { glUniform1i(loc(n), v); }
+    GLuint id = 0;
+    std::unordered_map<std::string, GLint> locations;
+};
+
+struct Instance {
+    glm::mat4 model;
+    glm::vec4 color;
+    glm::vec4 emission;
+};
+
+struct ParticleInstance {
+    glm::vec4 positionSize;
+    glm::vec4 color;
+    glm::vec4 velocityStretch;
+};
+
+// One mesh renderer as the frame sees it.
+struct Item {
+    Mesh* mesh;
+    const Material* material;
+    glm::mat4 model;
+    Bounds bounds;
+    bool castShadows;
+};
+
+bool sameLook(const Item& a, const Item& b) {
+    const Material& x = *a.material;
+    const Material& y = *b.material;
+    return a.mesh == b.mesh && x.mainTexture == y.mainTexture && x.tiling == y.tiling && x.offset == y.offset &&
+           x.worldUvScale == y.worldUvScale && x.unlit == y.unlit;
+}
+
+bool lookBefore(const Item* a, const Item* b) {
+    const Material& x = *a->material;
+    const Material& y = *b->material;
+    if (a->mesh != b->mesh) return a->mesh < b->mesh;
+    if (x.mainTexture != y.mainTexture) return x.mainTexture < y.mainTexture;
+    if (x.worldUvScale != y.worldUvScale) return x.worldUvScale < y.worldUvScale;
+    if (x.unlit != y.unlit) return x.unlit < y.unlit;
+    if (x.tiling.x != y.tiling.x) return x.tiling.x < y.tiling.x;
+    if (x.tiling.y != y.tiling.y) return x.tiling.y < y.tiling.y;
+    if (x.offset.x != y.offset.x) return x.offset.x < y.offset.x;
+    return x.offset.y < y.offset.y;
+}
+
+glm::vec3 rgb(const Color& c) { return {c.r, c.g, c.b}; }
+
+struct Sun {
+    glm::vec3 direction = glm::normalize(glm::vec3(-0.4f, -0.8f, 0.45f));
+    glm::vec3 color{1.0f, 0.96f, 0.88f};
+    glm::vec3 ambientSky{0.34f, 0.39f, 0.45f};
+    glm::vec3 ambientGround{0.23f, 0.21f, 0.19f};
+    bool shadows = true;
+    float strength = 0.75f;
+    float distance = 90.0f;
+    int resolution = 2048;
+};
+
+} // namespace
+
+glm::u8vec4 Image::at(int x, int y) const {
+    size_t i = (static_cast<size_t>(y) * width + x) * 4;
+    return {rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]};
+}
+
+struct Renderer::Impl {
+    Program lit, depth, sky, particle, post, fadeProg;
+    GLuint emptyVao = 0, instanceVbo = 0, particleVao = 0, particleVbo = 0;
+    GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
+    GLuint copyFbo = 0, copyColor = 0;
+    GLuint shadowFbo = 0, shadowTex = 0;
+    int shadowSize = 0;
+    glm::ivec2 size{0};
+    std::vector<Item> items;
+    std::vector<Instance> instances;
+    std::vector<ParticleInstance> particleInstances;
+    glm::mat4 lightViewProj{1.0f};
+    bool shadowReady = false;
+    float depthPerMetre = 0.0f;
+    Sun sun;
+    RenderStats* stats = nullptr;
+    bool instancing = true;
+
+    void createTargets(glm::ivec2 s) {
+        if (s == size && sceneFbo) return;
+        if (sceneFbo) {
+            glDeleteFramebuffers(1, &sceneFbo);
+            glDeleteTextures(1, &sceneColor);
+            glDeleteRenderbuffers(1, &sceneDepth);
+            glDeleteFramebuffers(1, &copyFbo);
+            glDeleteTextures(1, &copyColor);
+        }
+        size = s;
+        auto colorTex = [&](GLuint& t) {
+            glGenTextures(1, &t);
+            glBindTexture(GL_TEXTURE_2D, t);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, s.x, s.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        };
+        colorTex(sceneColor);
+        glGenRenderbuffers(1, &sceneDepth);
+        glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, s.x, s.y);
+        glGenFramebuffers(1, &sceneFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            throw std::runtime_error("frame buffer incomplete");
+        colorTex(copyColor);
+        glGenFramebuffers(1, &copyFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, copyFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, copyColor, 0);
+    }
+
+    void createShadowMap(int res) {
+        if (res == shadowSize) return;
+        if (shadowFbo) {
+            glDeleteFramebuffers(1, &shadowFbo);
+            glDeleteTextures(1, &shadowTex);
+        }
+        shadowSize = res;
+        glGenTextures(1, &shadowTex);
+        glBindTexture(GL_TEXTURE_2D, shadowTex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, res, res, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glGenFramebuffers(1, &shadowFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+        GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
+        glReadBuffer(GL_NONE);
+    }
+
+    void gather() {
+        items.clear();
+        for (MeshRenderer* r : MeshRenderer::live()) {
+            if (!r->enabled() || !r->gameObject().activeInHierarchy()) continue;
+            Item it;
+            it.mesh = r->sharedMesh().get();
+            it.material = &r->effectiveMaterial();
+            it.model = r->meshToWorld();
+            it.bounds = it.mesh->bounds().transformed(it.model);
+            it.castShadows = r->castShadows && !it.material->transparent;
+            items.push_back(it);
+        }
+        sun = Sun{};
+        if (Light* l = Light::sun()) {
+            sun.direction = l->direction();
+            sun.color = rgb(l->color) * l->intensity;
+            sun.ambientSky = rgb(l->ambientSky) * l->ambientIntensity;
+            sun.ambientGround = rgb(l->ambientGround) * l->ambientIntensity;
+            sun.shadows = l->shadows;
+            sun.strength = std::clamp(l->shadowStrength, 0.0f, 1.0f);
+            sun.distance = std::max(l->shadowDistance, 1.0f);
+            sun.resolution = std::clamp(l->shadowResolution, 256, 4096);
+        }
+    }
+
+    void bindInstances(Mesh& mesh, size_t first) {
+        glBindVertexArray(mesh.vertexArray());
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        size_t base = first * sizeof(Instance);
+        for (int i = 0; i < 4; ++i) {
+            glEnableVertexAttribArray(3 + i);
+            glVertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                                  reinterpret_cast<void*>(base + sizeof(glm::vec4) * i));
+            glVertexAttribDivisor(3 + i, 1);
+        }
+        glEnableVertexAttribArray(7);
+        glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + offsetof(Instance, color)));
+        glVertexAttribDivisor(7, 1);
+        glEnableVertexAttribArray(8);
+        glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + offsetof(Instance, emission)));
+        glVertexAttribDivisor(8, 1);
+    }
+
+    void upload(const std::vector<const Item*>& list) {
+        instances.resize(list.size());
+        for (size_t i = 0; i < list.size(); ++i) {
+            const Item& it = *list[i];
+            const Material& m = *it.material;
+            instances[i] = {it.model, m.color.vec(), glm::vec4(rgb(m.emission), 0.0f)};
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(Instance)), instances.data(),
+                     GL_STREAM_DRAW);
+    }
+
+    // Draws runs of equal look as one instanced call each (or one call per object).
+    void drawRuns(const std::vector<const Item*>& list, Program* prog, int& calls) {
+        upload(list);
+        for (size_t i = 0; i < list.size();) {
+            size_t j = i + 1;
+            if (instancing)
+                while (j < list.size() && sameLook(*list[i], *list[j])) ++j;
+            const Material& m = *list[i]->material;
+            if (prog) {
+                glActiveTexture(GL_TEXTURE0);
+                glBindTexture(GL_TEXTURE_2D, (m.mainTexture ? m.mainTexture : Texture::white())->glTexture());
+                prog->set("uUvTransform", glm::vec4(m.tiling, m.offset));
+                prog->set("uWorldUvScale", m.worldUvScale);
+                prog->set("uUnlit", m.unlit ? 1.0f : 0.0f);
+            }
+            bindInstances(*list[i]->mesh, i);
+            glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(list[i]->mesh->indexCount()), GL_UNSIGNED_INT,
+                                    nullptr, static_cast<GLsizei>(j - i));
+            ++calls;
+            i = j;
+        }
+    }
+
+    // A fixed-size box around the camera's near shadow range, moved in whole shadow-map texels,
+    // so edges stay put while the camera turns and moves.
+    void shadowPass(Camera& cam, float aspect) {
+        shadowReady = false;
+        if (!sun.shadows || sun.strength <= 0.0f) return;
+        createShadowMap(sun.resolution);
+        float nearZ = cam.nearClipPlane, farZ = std::min(cam.farClipPlane, sun.distance);
+        glm::mat4 proj = cam.orthographic ? glm::orthoLH_NO(-cam.orthographicSize * aspect, cam.orthographicSize * aspect,
+                                                            -cam.orthographicSize, cam.orthographicSize, nearZ, farZ)
+                                          : glm::perspectiveLH_NO(glm::radians(cam.fieldOfView), aspect, nearZ, farZ);
+        glm::mat4 inv = glm::inverse(proj * cam.viewMatrix());
+        glm::vec3 corners[8];
+        glm::vec3 center(0.0f);
+        for (int i = 0; i < 8; ++i) {
+            glm::vec4 p = inv * glm::vec4(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1, 1);
+            corners[i] = glm::vec3(p) / p.w;
+            center += corners[i] / 8.0f;
+        }
+        float radius = 0.0f;
+        for (auto& c : corners) radius = std::max(radius, glm::length(c - center));
+        radius = std::ceil(radius * 4.0f) / 4.0f;
+        glm::vec3 up = std::abs(sun.direction.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+        glm::mat4 lightView = glm::lookAtLH(glm::vec3(0.0f), sun.direction, up);
+        glm::vec3 c = glm::vec3(lightView * glm::vec4(center, 1.0f));
+        float texel = 2.0f * radius / static_cast<float>(shadowSize);
+        c.x = std::floor(c.x / texel) * texel;
+        c.y = std::floor(c.y / texel) * texel;
+        constexpr float kCasterReach = 150.0f; // tall buildings behind the view still cast
+        glm::mat4 ortho = glm::orthoLH_NO(c.x - radius, c.x + radius, c.y - radius, c.y + radius, c.z - radius - kCasterReach,
+                                          c.z + radius);
+        lightViewProj = ortho * lightView;
+        depthPerMetre = 1.0f / (2.0f * radius + kCasterReach);
+
+        Frustum f(lightViewProj);
+        std::vector<const Item*> casters;
+        for (const Item& it : items)
+            if (it.castShadows && f.intersects(it.bounds)) casters.push_back(&it);
+        std::sort(casters.begin(), casters.end(), [](const Item* a, const Item* b) { return a->mesh < b->mesh; });
+
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+        glViewport(0, 0, shadowSize, shadowSize);
+        glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_BLEND);
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_TRUE);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glDisable(GL_CULL_FACE); // thin parts (quads, planes) cast from both sides
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 3.0f);
+        depth.use();
+        depth.set("uViewProj", lightViewProj);
+        int calls = 0;
+        // Depth only cares about the mesh, so runs are longer than in the colour pass.
+        upload(casters);
+        for (size_t i = 0; i < casters.size();) {
+            size_t j = i + 1;
+            if (instancing)
+                while (j < casters.size() && casters[j]->mesh == casters[i]->mesh) ++j;
+            bindInstances(*casters[i]->mesh, i);
+            glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(casters[i]->mesh->indexCount()), GL_UNSIGNED_INT,
+                                    nullptr, static_cast<GLsizei>(j - i));
+            ++calls;
+            i = j;
+        }
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        stats->shadowDrawCalls += calls;
+        stats->drawCalls += calls;
+        shadowReady = true;
+    }
+
+    void setLitUniforms(Camera& cam, const glm::mat4& viewProj) {
+        lit.use();
+        lit.set("uViewProj", viewProj);
+        lit.set("uLightViewProj", lightViewProj);
+        lit.set("uTexture", 0);
+        lit.set("uShadowMap", 1);
+        lit.set("uSunDirection", sun.direction);
+        lit.set("uSunColor", sun.color);
+        lit.set("uAmbientSky", sun.ambientSky);
+        lit.set("uAmbientGround", sun.ambientGround);
+        lit.set("uShadowStrength", shadowReady ? sun.strength : 0.0f);
+        lit.set("uShadowTexel", glm::vec2(1.0f / static_cast<float>(std::max(shadowSize, 1))));
+        lit.set("uShadowDepthPerMetre", depthPerMetre);
+        lit.set("uCameraPosition", cam.transform().position());
+        Fog* fog = Fog::current();
+        lit.set("uFog", fog ? glm::vec4(rgb(fog->color), 1.0f) : glm::vec4(0.0f));
+        lit.set("uFogRange", fog ? glm::vec2(fog->start, fog->end) : glm::vec2(0.0f));
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, shadowReady ? shadowTex : 0);
+    }
+
+    void drawParticles(const glm::mat4& view, const glm::mat4& proj, const glm::vec3& eye) {
+        glEnable(GL_BLEND);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        particle.use();
+        particle.set("uView", view);
+        particle.set("uProjection", proj);
+        glBindVertexArray(particleVao);
+        for (ParticleSystem* ps : ParticleSystem::live()) {
+            if (ps->particleCount() == 0 || !ps->isActiveAndEnabled()) continue;
+            glm::mat4 toWorld = ps->worldSpace ? glm::mat4(1.0f) : ps->transform().localToWorldMatrix();
+            particleInstances.clear();
+            for (const Particle& p : ps->particles()) {
+                glm::vec3 pos = glm::vec3(toWorld * glm::vec4(p.position, 1.0f));
+                glm::vec3 vel = glm::mat3(toWorld) * p.velocity;
+                particleInstances.push_back({glm::vec4(pos, ps->sizeOf(p)), ps->colorOf(p).vec(), glm::vec4(vel, ps->stretch)});
+            }
+            if (!ps->additive)
+                std::sort(particleInstances.begin(), particleInstances.end(), [&](const ParticleInstance& a, const ParticleInstance& b) {
+                    return glm::length(glm::vec3(a.positionSize) - eye) > glm::length(glm::vec3(b.positionSize) - eye);
+                });
+            glBlendFunc(GL_SRC_ALPHA, ps->additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+            glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleInstances.size() * sizeof(ParticleInstance)),
+                         particleInstances.data(), GL_STREAM_DRAW);
+            glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(particleInstances.size()));
+            ++stats->drawCalls;
+            stats->particles += static_cast<int>(particleInstances.size());
+        }
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
+
+    void drawCamera(Camera& cam, glm::ivec2 targetSize, bool toScreen) {
+        glm::vec4 vp = cam.viewport;
+        glm::ivec4 px(static_cast<int>(std::round(vp.x * targetSize.x)), static_cast<int>(std::round(vp.y * targetSize.y)),
+                      static_cast<int>(std::round(vp.z * targetSize.x)), static_cast<int>(std::round(vp.w * targetSize.y)));
+        if (px.z <= 0 || px.w <= 0) return;
+        float aspect = static_cast<float>(px.z) / static_cast<float>(px.w);
+        glViewport(px.x, px.y, px.z, px.w);
+        glScissor(px.x, px.y, px.z, px.w);
+        glEnable(GL_SCISSOR_TEST);
+        glDepthMask(GL_TRUE);
+        switch (cam.clearFlags) {
+        case ClearFlags::Sky:
+        case ClearFlags::SolidColor:
+            glClearColor(cam.backgroundColor.r, cam.backgroundColor.g, cam.backgroundColor.b, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            break;
+        case ClearFlags::DepthOnly:
+            glClear(GL_DEPTH_BUFFER_BIT);
+            break;
+        case ClearFlags::Nothing:
+            break;
+        }
+        glm::mat4 view = cam.viewMatrix(), proj = cam.projectionMatrix(aspect), viewProj = proj * view;
+        if (cam.clearFlags == ClearFlags::Sky) {
+            glDisable(GL_DEPTH_TEST);
+            glDepthMask(GL_FALSE);
+            sky.use();
+            sky.set("uInverseViewProj", glm::inverse(proj * glm::mat4(glm::mat3(view))));
+            sky.set("uTop", rgb(cam.skyTop));
+            sky.set("uHorizon", rgb(cam.skyHorizon));
+            sky.set("uGround", rgb(cam.skyGround));
+            sky.set("uSunDirection", sun.direction);
+            sky.set("uSunColor", sun.color);
+            glBindVertexArray(emptyVao);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+            ++stats->drawCalls;
+            glDepthMask(GL_TRUE);
+        }
+
+        Frustum f(viewProj);
+        std::vector<const Item*> opaque, transparent;
+        for (const Item& it : items) {
+            if (!f.intersects(it.bounds)) {
+                ++stats->objectsCulled;
+                continue;
+            }
+            (it.material->transparent ? transparent : opaque).push_back(&it);
+        }
+        stats->objectsDrawn += static_cast<int>(opaque.size() + transparent.size());
+        std::sort(opaque.begin(), opaque.end(), lookBefore);
+        glm::vec3 eye = cam.transform().position();
+        std::sort(transparent.begin(), transparent.end(), [&](const Item* a, const Item* b) {
+            return glm::length(a->bounds.center() - eye) > glm::length(b->bounds.center() - eye);
+        });
+
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glFrontFace(GL_CW);
+        glDisable(GL_BLEND);
+        setLitUniforms(cam, viewProj);
+        drawRuns(opaque, &lit, stats->drawCalls);
+        drawParticles(view, proj, eye);
+        if (!transparent.empty()) {
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+            setLitUniforms(cam, viewProj);
+            drawRuns(transparent, &lit, stats->drawCalls);
+            glDepthMask(GL_TRUE);
+            glDisable(GL_BLEND);
+        }
+        glDisable(GL_CULL_FACE);
+        if (toScreen)
+            if (auto* profile = cam.gameObject().getComponent<PostProcessProfile>(); profile && profile->isActiveAndEnabled() && profile->anyEffect())
+                postProcess(*profile, px);
+        glDisable(GL_SCISSOR_TEST);
+    }
+
+    void postProcess(const PostProcessProfile& p, const glm::ivec4& px) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, copyFbo);
+        glBlitFramebuffer(px.x, px.y, px.x + px.z, px.y + px.w, px.x, px.y, px.x + px.z, px.y + px.w, GL_COLOR_BUFFER_BIT,
+                          GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+        glDisable(GL_DEPTH_TEST);
+        post.use();
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, copyColor);
+        post.set("uSource", 0);
+        post.set("uRegion", glm::vec4(static_cast<float>(px.x) / size.x, static_cast<float>(px.y) / size.y,
+                                      static_cast<float>(px.z) / size.x, static_cast<float>(px.w) / size.y));
+        post.set("uChromatic", p.chromaticAberration ? 0.012f * p.chromaticIntensity : 0.0f);
+        post.set("uVignette", std::clamp(p.vignette, 0.0f, 1.0f));
+        glBindVertexArray(emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        ++stats->drawCalls;
+    }
+};
+
+Renderer::Renderer(Window& window) : window_(window) {
+    g_renderer = this;
+    if (!window.hasGl()) return;
+    window.makeCurrent();
+    gpu::beginGeneration();
+    impl_ = std::make_unique<Impl>();
+    Impl& m = *impl_;
+    m.lit.build(shaders::litVertex, shaders::litFragment);
+    m.depth.build(shaders::depthVertex, shaders::depthFragment);
+    m.sky.build(shaders::skyVertex, shaders::skyFragment);
+    m.particle.build(shaders::particleVertex, shaders::particleFragment);
+    m.post.build(shaders::screenVertex, shaders::postFragment);
+    m.fadeProg.build(shaders::screenVertex, shaders::fadeFragment);
+    glGenVertexArrays(1, &m.emptyVao);
+    glGenBuffers(1, &m.instanceVbo);
+    glGenVertexArrays(1, &m.particleVao);
+    glGenBuffers(1, &m.particleVbo);
+    glBindVertexArray(m.particleVao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.particleVbo);
+    for (int i = 0; i < 3; ++i) {
+        glEnableVertexAttribArray(i);
+        glVertexAttribPointer(i, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance), reinterpret_cast<void*>(sizeof(glm::vec4) * i));
+        glVertexAttribDivisor(i, 1);
+    }
+    glBindVertexArray(0);
+    // Built now rather than at the first frame that needs them, so no level hitches later.
+    for (const char* name : {"windows", "road", "water", "panels"})
+        if (auto t = Texture::find(name)) t->glTexture();
+}
+
+Renderer::~Renderer() {
+    if (impl_) {
+        window_.makeCurrent();
+        Impl& m = *impl_;
+        for (Program* p : {&m.lit, &m.depth, &m.sky, &m.particle, &m.post, &m.fadeProg}) glDeleteProgram(p->id);
+        glDeleteVertexArrays(1, &m.emptyVao);
+        glDeleteVertexArrays(1, &m.particleVao);
+        GLuint buffers[] = {m.instanceVbo, m.particleVbo};
+        glDeleteBuffers(2, buffers);
+        GLuint fbos[] = {m.sceneFbo, m.copyFbo, m.shadowFbo};
+        glDeleteFramebuffers(3, fbos);
+        GLuint texs[] = {m.sceneColor, m.copyColor, m.shadowTex};
+        glDeleteTextures(3, texs);
+        glDeleteRenderbuffers(1, &m.sceneDepth);
+        gpu::endGeneration();
+    }
+    if (g_renderer == this) g_renderer = nullptr;
+}
+
+Renderer* Renderer::instance() { return g_renderer; }
+
+void Renderer::addOverlay(const void* key, std::function<void(glm::ivec2)> draw) {
+    removeOverlay(key);
+    overlays_.emplace_back(key, std::move(draw));
+}
+
+void Renderer::removeOverlay(const void* key) {
+    std::erase_if(overlays_, [key](const auto& o) { return o.first == key; });
+}
+
+glm::ivec2 Renderer::frameSize() const { return window_.drawableSize(); }
+
+void Renderer::render() {
+    if (!enabled_ || !impl_) {
+        stats_ = {};
+        return;
+    }
+    drawFrame();
+    Impl& m = *impl_;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m.sceneFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, m.size.x, m.size.y, 0, 0, m.size.x, m.size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    window_.swap();
+}
+
+void Renderer::drawFrame() {
+    stats_ = {};
+    if (!impl_) return;
+    Impl& m = *impl_;
+    m.stats = &stats_;
+    m.instancing = instancing_;
+    window_.makeCurrent();
+    glm::ivec2 size = glm::max(window_.drawableSize(), glm::ivec2(1));
+    m.createTargets(size);
+    m.gather();
+
+    std::vector<Camera*> cameras = Camera::drawOrder(Camera::live());
+    stats_.cameras = static_cast<int>(cameras.size());
+    Camera* reference = nullptr;
+    for (Camera* c : cameras)
+        if (c->targetTexture.empty()) reference = c;
+    if (!reference && !cameras.empty()) reference = cameras.back();
+    if (reference) m.shadowPass(*reference, reference->aspect(size));
+    else m.shadowReady = false;
+
+    glBindFramebuffer(GL_FRAMEBUFFER, m.sceneFbo);
+    glViewport(0, 0, size.x, size.y);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 1);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    for (Camera* cam : cameras) {
+        if (auto rt = cam->target()) {
+            if (!rt->bind()) continue;
+            m.drawCamera(*cam, {rt->width(), rt->height()}, false);
+        } else {
+            glBindFramebuffer(GL_FRAMEBUFFER, m.sceneFbo);
+            m.drawCamera(*cam, size, true);
+        }
+    }
+
+    glBindFramebuffer(GL_FRAMEBUFFER, m.sceneFbo);
+    glViewport(0, 0, size.x, size.y);
+    if (fade_.a > 0.0f) {
+        glDisable(GL_DEPTH_TEST);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        m.fadeProg.use();
+        m.fadeProg.set("uColor", fade_.vec());
+        glBindVertexArray(m.emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        ++stats_.drawCalls;
+        glDisable(GL_BLEND);
+    }
+    for (auto& o : overlays_) {
+        o.second(size);
+        glBindFramebuffer(GL_FRAMEBUFFER, m.sceneFbo);
+    }
+    glBindVertexArray(0);
+    ++frames_;
+}
+
+Image Renderer::readPixels() {
+    Image img;
+    if (!impl_ || frames_ == 0) return img;
+    Impl& m = *impl_;
+    img.width = m.size.x;
+    img.height = m.size.y;
+    std::vector<uint8_t> raw(static_cast<size_t>(img.width) * img.height * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m.sceneFbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, img.width, img.height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    img.rgba.resize(raw.size());
+    size_t row = static_cast<size_t>(img.width) * 4;
+    for (int y = 0; y < img.height; ++y) std::copy_n(&raw[(img.height - 1 - y) * row], row, &img.rgba[y * row]);
+    return img;
+}
+
+bool Renderer::screenshot(const std::string& path) {
+    Image img = readPixels();
+    if (img.empty()) {
+        log::error("screenshot '{}': no frame has been drawn", path);
+        return false;
+    }
+    stbi_flip_vertically_on_write(0);
+    if (!stbi_write_png(path.c_str(), img.width, img.height, 4, img.rgba.data(), img.width * 4)) {
+        log::error("screenshot '{}': cannot write the file", path);
+        return false;
+    }
+    log::info("screenshot written to {}", path);
+    return true;
+}
+
+std::vector<MeshRenderer*> Renderer::visibleTo(Camera& camera, float aspect) {
+    Frustum f(camera.projectionMatrix(aspect) * camera.viewMatrix());
+    std::vector<MeshRenderer*> out;
+    for (MeshRenderer* r : MeshRenderer::live())
+        if (r->isActiveAndEnabled() && f.intersects(r->worldBounds())) out.push_back(r);
+    return out;
+}
+
+} // namespace iw

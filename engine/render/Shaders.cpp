@@ -1,0 +1,238 @@
+#include "engine/render/Shaders.h"
+
+namespace iw::shaders {
+
+const char* const litVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 iModel0;
+layout(location = 4) in vec4 iModel1;
+layout(location = 5) in vec4 iModel2;
+layout(location = 6) in vec4 iModel3;
+layout(location = 7) in vec4 iColor;
+layout(location = 8) in vec4 iEmission;
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+uniform vec4 uUvTransform;   // tiling xy, offset zw
+uniform float uWorldUvScale; // metres per repeat, 0 for mesh UVs
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+out vec3 vEmission;
+out vec4 vLight;
+void main() {
+    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+    vec4 world = model * vec4(aPosition, 1.0);
+    mat3 m = mat3(model);
+    // Inverse-transpose for rotation and scale without shear: divide by the squared scale.
+    vec3 s2 = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
+    vNormal = normalize(m * (aNormal / s2));
+    vWorld = world.xyz;
+    vec2 uv = aUv;
+    if (uWorldUvScale > 0.0) {
+        vec3 n = abs(vNormal);
+        if (n.x >= n.y && n.x >= n.z) uv = world.zy;
+        else if (n.z >= n.y) uv = world.xy;
+        else uv = world.xz;
+        uv /= uWorldUvScale;
+    }
+    vUv = uv * uUvTransform.xy + uUvTransform.zw;
+    vColor = iColor;
+    vEmission = iEmission.rgb;
+    vLight = uLightViewProj * world;
+    gl_Position = uViewProj * world;
+}
+)";
+
+const char* const litFragment = R"(#version 330 core
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+in vec3 vEmission;
+in vec4 vLight;
+uniform sampler2D uTexture;
+uniform sampler2DShadow uShadowMap;
+uniform vec3 uSunDirection; // the way the light travels
+uniform vec3 uSunColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+uniform float uShadowStrength; // 0 when shadows are off
+uniform vec2 uShadowTexel;
+uniform float uShadowDepthPerMetre;
+uniform vec3 uCameraPosition;
+uniform vec4 uFog; // rgb colour, a: 1 when on
+uniform vec2 uFogRange;
+uniform float uUnlit;
+layout(location = 0) out vec4 outColor;
+
+float shadowFactor(vec3 n) {
+    vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    float slope = 1.0 - max(dot(n, -uSunDirection), 0.0);
+    float bias = (0.03 + 0.12 * slope) * uShadowDepthPerMetre;
+    // Twelve taps on a rotated grid with hardware comparison filtering: soft edges.
+    float lit = 0.0;
+    for (int x = -1; x <= 2; ++x)
+        for (int y = -1; y <= 1; ++y) {
+            vec2 o = vec2(float(x) - 0.5, float(y)) * uShadowTexel * 1.25;
+            lit += texture(uShadowMap, vec3(p.xy + o, p.z - bias));
+        }
+    lit /= 12.0;
+    // Fade out toward the far edge of the shadowed area instead of a hard border.
+    vec2 edge = min(p.xy, 1.0 - p.xy);
+    float fade = smoothstep(0.0, 0.06, min(edge.x, edge.y));
+    return mix(1.0, lit, fade);
+}
+
+void main() {
+    vec4 albedo = texture(uTexture, vUv) * vColor;
+    vec3 n = normalize(vNormal);
+    vec3 color;
+    if (uUnlit > 0.5) {
+        color = albedo.rgb;
+    } else {
+        float ndl = max(dot(n, -uSunDirection), 0.0);
+        float shade = 1.0;
+        if (uShadowStrength > 0.0 && ndl > 0.0) shade = mix(1.0, shadowFactor(n), uShadowStrength);
+        vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+        color = albedo.rgb * (ambient + uSunColor * ndl * shade);
+    }
+    color += vEmission;
+    if (uFog.a > 0.5) {
+        float d = distance(vWorld, uCameraPosition);
+        float f = clamp((d - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0);
+        color = mix(color, uFog.rgb, f * f * (3.0 - 2.0 * f));
+    }
+    outColor = vec4(color, albedo.a);
+}
+)";
+
+const char* const depthVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 3) in vec4 iModel0;
+layout(location = 4) in vec4 iModel1;
+layout(location = 5) in vec4 iModel2;
+layout(location = 6) in vec4 iModel3;
+uniform mat4 uViewProj;
+void main() {
+    gl_Position = uViewProj * mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPosition, 1.0);
+}
+)";
+
+const char* const depthFragment = R"(#version 330 core
+void main() {}
+)";
+
+const char* const skyVertex = R"(#version 330 core
+uniform mat4 uInverseViewProj;
+out vec3 vDirection;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    vec4 farPoint = uInverseViewProj * vec4(p, 1.0, 1.0);
+    vec4 nearPoint = uInverseViewProj * vec4(p, -1.0, 1.0);
+    vDirection = farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* const skyFragment = R"(#version 330 core
+in vec3 vDirection;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform vec3 uGround;
+uniform vec3 uSunDirection;
+uniform vec3 uSunColor;
+layout(location = 0) out vec4 outColor;
+void main() {
+    vec3 d = normalize(vDirection);
+    vec3 c;
+    if (d.y >= 0.0) c = mix(uHorizon, uTop, pow(d.y, 0.55));
+    else c = mix(uHorizon, uGround, clamp(-d.y * 6.0, 0.0, 1.0));
+    float s = max(dot(d, -uSunDirection), 0.0);
+    c += uSunColor * (pow(s, 900.0) * 1.4 + pow(s, 12.0) * 0.18);
+    outColor = vec4(c, 1.0);
+}
+)";
+
+const char* const particleVertex = R"(#version 330 core
+layout(location = 0) in vec4 iPositionSize;
+layout(location = 1) in vec4 iColor;
+layout(location = 2) in vec4 iVelocityStretch;
+uniform mat4 uView;
+uniform mat4 uProjection;
+out vec4 vColor;
+out vec2 vCorner;
+void main() {
+    vec2 corner = vec2(float(gl_VertexID & 1), float((gl_VertexID >> 1) & 1)) * 2.0 - 1.0;
+    vec3 center = (uView * vec4(iPositionSize.xyz, 1.0)).xyz;
+    vec2 along = vec2(1.0, 0.0);
+    vec2 across = vec2(0.0, 1.0);
+    float size = iPositionSize.w * 0.5;
+    float halfLength = size;
+    if (iVelocityStretch.w > 0.0) {
+        vec3 v = mat3(uView) * iVelocityStretch.xyz;
+        if (length(v.xy) > 1e-4) {
+            along = normalize(v.xy);
+            across = vec2(-along.y, along.x);
+            halfLength = size * (1.0 + iVelocityStretch.w * length(iVelocityStretch.xyz));
+        }
+    }
+    vec3 p = center + vec3(along * corner.x * halfLength + across * corner.y * size, 0.0);
+    vColor = iColor;
+    vCorner = corner;
+    gl_Position = uProjection * vec4(p, 1.0);
+}
+)";
+
+const char* const particleFragment = R"(#version 330 core
+in vec4 vColor;
+in vec2 vCorner;
+uniform vec4 uFog;
+layout(location = 0) out vec4 outColor;
+void main() {
+    float r = dot(vCorner, vCorner);
+    if (r > 1.0) discard;
+    float soft = 1.0 - r;
+    outColor = vec4(vColor.rgb, vColor.a * soft * soft);
+}
+)";
+
+const char* const screenVertex = R"(#version 330 core
+out vec2 vUv;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    vUv = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const postFragment = R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D uSource;
+uniform vec4 uRegion;     // the camera's viewport in the source: x, y, width, height (0..1)
+uniform float uChromatic; // fringe width in uv at the corners, 0 for none
+uniform float uVignette;
+layout(location = 0) out vec4 outColor;
+void main() {
+    vec2 uv = uRegion.xy + vUv * uRegion.zw;
+    vec2 fromCenter = vUv - 0.5;
+    vec2 shift = fromCenter * dot(fromCenter, fromCenter) * 4.0 * uChromatic * uRegion.zw;
+    vec3 c;
+    c.r = texture(uSource, uv + shift).r;
+    c.g = texture(uSource, uv).g;
+    c.b = texture(uSource, uv - shift).b;
+    c *= 1.0 - uVignette * smoothstep(0.2, 0.75, length(fromCenter));
+    outColor = vec4(c, 1.0);
+}
+)";
+
+const char* const fadeFragment = R"(#version 330 core
+uniform vec4 uColor;
+layout(location = 0) out vec4 outColor;
+void main() { outColor = uColor; }
+)";
+
+} // namespace iw::shaders

@@ -1,0 +1,78 @@
+#pragma once
+#include <nlohmann/json.hpp>
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace iw {
+
+// The player's saved preferences and progress: typed int, float and string values in
+// `prefs.json` of one folder. Every setter rewrites the whole file atomically (temporary file,
+// fsync, rename, fsync of the folder), so a crash at any moment leaves the old or the new file.
+// The previous good file is kept as `prefs.json.bak`; a file that does not parse is moved aside
+// as `prefs.json.corrupt-<UTC time>` when the store opens.
+class KeyValueStore {
+public:
+    // Makes the process-wide store on `folder` (replacing any earlier one) and returns it.
+    static KeyValueStore& open(const std::filesystem::path& folder);
+    // The store made by open(); without one it opens defaultFolder(), so progress is never dropped.
+    static KeyValueStore& global();
+    static bool hasGlobal();
+    // $XDG_DATA_HOME/ironwing, else $HOME/.local/share/ironwing; created with mode 0700.
+    static std::filesystem::path defaultFolder();
+
+    explicit KeyValueStore(std::filesystem::path folder);
+    KeyValueStore(const KeyValueStore&) = delete;
+    KeyValueStore& operator=(const KeyValueStore&) = delete;
+
+    // A key stored with another type reads as the default.
+    int getInt(std::string_view key, int def) const;
+    float getFloat(std::string_view key, float def) const;
+    std::string getString(std::string_view key, std::string_view def) const;
+    bool hasKey(std::string_view key) const;
+
+    // False (and an error in the log) when the value did not reach disk; it is still kept in
+    // memory, and the next write saves everything again. A key may change its type.
+    bool setInt(std::string_view key, int value);
+    bool setFloat(std::string_view key, float value);
+    // Key and value must be valid UTF-8; anything else is refused and not kept.
+    bool setString(std::string_view key, std::string_view value);
+    bool deleteKey(std::string_view key);
+    // Writes everything now, e.g. to retry after a failed write.
+    bool save();
+
+    // Every value as plain JSON ({"coins": 150, "musicValue": 0.6, ...}) for the state dump.
+    nlohmann::json toJson() const;
+    const std::filesystem::path& folder() const { return folder_; }
+    std::filesystem::path file() const;
+
+    // Test seam: replaces ::write for the files the store writes; nullptr restores it.
+    using WriteFunction = std::function<ssize_t(int fd, const void* data, size_t size)>;
+    void setWriteFunction(WriteFunction write);
+
+private:
+    using Value = std::variant<std::int32_t, float, std::string>;
+
+    template <class T>
+    bool set(std::string_view key, T value);
+    void load();
+    bool writeAll();
+    // Writes and fsyncs `path`; returns what went wrong, empty on success.
+    std::string writeSynced(const std::filesystem::path& path, const std::string& text);
+    void backUpMainFile();
+
+    std::filesystem::path folder_;
+    std::map<std::string, Value, std::less<>> values_;
+    WriteFunction write_;
+    // Set after a failed write, so an unchanged value is still written next time.
+    bool unsaved_ = false;
+};
+
+} // namespace iw

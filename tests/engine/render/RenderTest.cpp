@@ -1,0 +1,323 @@
+#include "SceneFixture.h"
+#include "engine/platform/Window.h"
+#include "engine/render/Fog.h"
+#include "engine/render/Light.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/PostProcessProfile.h"
+#include "engine/render/Renderer.h"
+
+#include <filesystem>
+#include <stb/stb_image.h>
+
+namespace iw {
+namespace {
+
+constexpr int kW = 160, kH = 120;
+
+// One offscreen window and renderer for the whole run (shader compiles are slow on llvmpipe).
+struct Gl {
+    std::unique_ptr<Window> window;
+    std::unique_ptr<Renderer> renderer;
+    std::string why;
+    static Gl& get() {
+        static Gl gl;
+        if (!gl.tried) {
+            gl.tried = true;
+            gl.window = Window::tryOffscreen(kW, kH, &gl.why);
+            if (gl.window) gl.renderer = std::make_unique<Renderer>(*gl.window);
+        }
+        return gl;
+    }
+    bool tried = false;
+    ~Gl() {
+        renderer.reset();
+        window.reset();
+    }
+};
+
+int diff(glm::u8vec4 a, Color c) {
+    return std::abs(a.r - static_cast<int>(c.r * 255)) + std::abs(a.g - static_cast<int>(c.g * 255)) +
+           std::abs(a.b - static_cast<int>(c.b * 255));
+}
+int brightness(glm::u8vec4 p) { return p.r + p.g + p.b; }
+
+class Render : public test::SceneTest {
+protected:
+    void SetUp() override {
+        Gl& gl = Gl::get();
+        if (!gl.renderer) GTEST_SKIP() << "no GL context: " << gl.why;
+        r = gl.renderer.get();
+        r->setEnabled(true);
+        r->setInstancing(true);
+        r->setFade(Color::clear());
+        engine.addSystem(r);
+    }
+    void TearDown() override {
+        if (r) engine.removeSystem(r);
+    }
+    // An unlit-free scene: a camera 10 m back, a sun from above-left-behind.
+    Camera* solidCamera(Color c) {
+        Camera* cam = camera("Main", {0, 0, -10}, {0, 0, 0});
+        cam->clearFlags = ClearFlags::SolidColor;
+        cam->backgroundColor = c;
+        return cam;
+    }
+    Image frame() {
+        frames(1);
+        return r->readPixels();
+    }
+    Renderer* r = nullptr;
+};
+
+const Color kBackground{0.1f, 0.2f, 0.6f, 1.0f};
+
+TEST_F(Render, ClearColourInTheCornerAndTheObjectAtItsProjectedCentre) {
+    Camera* cam = solidCamera(kBackground);
+    MeshRenderer* cube = box("Cube", {1.5f, 0.5f, 0}, {1, 0, 0, 1});
+    cube->unlit = true;
+    Image img = frame();
+    ASSERT_EQ(img.width, kW);
+    ASSERT_EQ(img.height, kH);
+    EXPECT_LT(diff(img.at(2, 2), kBackground), 6);
+    EXPECT_LT(diff(img.at(kW - 3, kH - 3), kBackground), 6);
+    glm::vec3 vp = cam->worldToViewportPoint(cube->transform().position(), static_cast<float>(kW) / kH);
+    int x = static_cast<int>(vp.x * kW), y = static_cast<int>((1.0f - vp.y) * kH);
+    EXPECT_GT(x, kW / 2) << "right of centre";
+    EXPECT_LT(y, kH / 2) << "above centre";
+    EXPECT_LT(diff(img.at(x, y), {1, 0, 0, 1}), 6);
+}
+
+TEST_F(Render, ASwitchedOffRendererOrInactiveObjectIsNotDrawn) {
+    solidCamera(kBackground);
+    MeshRenderer* cube = box("Cube", {0, 0, 0}, {1, 1, 0, 1});
+    cube->unlit = true;
+    EXPECT_LT(diff(frame().at(kW / 2, kH / 2), {1, 1, 0, 1}), 6);
+    cube->setEnabled(false);
+    EXPECT_LT(diff(frame().at(kW / 2, kH / 2), kBackground), 6);
+    cube->setEnabled(true);
+    cube->gameObject().setActive(false);
+    EXPECT_LT(diff(frame().at(kW / 2, kH / 2), kBackground), 6);
+}
+
+TEST_F(Render, TheRendererSwitchSkipsFrames) {
+    solidCamera(kBackground);
+    box("Cube", {0, 0, 0}, {1, 1, 1, 1});
+    frames(1);
+    EXPECT_GT(r->stats().drawCalls, 0);
+    r->setEnabled(false);
+    frames(1);
+    EXPECT_EQ(r->stats().drawCalls, 0);
+    EXPECT_EQ(r->stats().cameras, 0);
+}
+
+TEST_F(Render, ALitBoxCastsAShadowOnTheGround) {
+    Camera* cam = camera("Main", {0, 8, -10}, {0, 0, 0});
+    cam->clearFlags = ClearFlags::SolidColor;
+    GameObject* sun = object("Sun");
+    sun->transform().setEulerAngles({90, 0, 0}); // straight down
+    sun->addComponent<Light>()->shadowStrength = 1.0f;
+    box("Ground", {0, -0.05f, 0}, {0.8f, 0.8f, 0.8f, 1}, {40, 0.1f, 40});
+    MeshRenderer* cube = box("Cube", {0, 3, 0}, {0.9f, 0.3f, 0.2f, 1}, {2, 2, 2});
+    float aspect = static_cast<float>(kW) / kH;
+    auto pixelOf = [&](glm::vec3 p) {
+        glm::vec3 v = cam->worldToViewportPoint(p, aspect);
+        return glm::ivec2(static_cast<int>(v.x * kW), static_cast<int>((1.0f - v.y) * kH));
+    };
+    Image img = frame();
+    glm::ivec2 shade = pixelOf({0, 0, -0.3f}), open = pixelOf({4, 0, -0.3f}), top = pixelOf({0, 4, 0});
+    EXPECT_LT(brightness(img.at(shade.x, shade.y)) * 10, brightness(img.at(open.x, open.y)) * 7)
+        << "ground under the box is darker";
+    glm::u8vec4 lit = img.at(top.x, top.y);
+    EXPECT_GT(lit.r, lit.g + 60) << "the box's sunlit top shows its colour";
+
+    cube->castShadows = false;
+    img = frame();
+    EXPECT_GT(brightness(img.at(shade.x, shade.y)) * 10, brightness(img.at(open.x, open.y)) * 9);
+}
+
+TEST_F(Render, FogFadesDistantObjectsTowardTheFogColour) {
+    solidCamera(kBackground);
+    const Color fogColor{0.9f, 0.9f, 0.9f, 1};
+    Fog* fog = object("Fog")->addComponent<Fog>();
+    fog->color = fogColor;
+    fog->start = 15;
+    fog->end = 120;
+    MeshRenderer* nearBox = box("Near", {-1.2f, 0, 0}, {0.1f, 0.5f, 0.1f, 1});
+    MeshRenderer* farBox = box("Far", {9.5f, 0, 90}, {0.1f, 0.5f, 0.1f, 1}, {10, 10, 10});
+    nearBox->unlit = farBox->unlit = true;
+    Image img = frame();
+    float aspect = static_cast<float>(kW) / kH;
+    Camera* cam = Camera::main();
+    auto at = [&](glm::vec3 p) {
+        glm::vec3 v = cam->worldToViewportPoint(p, aspect);
+        return img.at(static_cast<int>(v.x * kW), static_cast<int>((1.0f - v.y) * kH));
+    };
+    EXPECT_LT(diff(at({-1.2f, 0, 0}), {0.1f, 0.5f, 0.1f, 1}), 10) << "near: its own colour";
+    EXPECT_LT(diff(at({9.5f, 0, 85}), fogColor), diff(at({9.5f, 0, 85}), {0.1f, 0.5f, 0.1f, 1}))
+        << "far: closer to the fog than to its own colour";
+}
+
+TEST_F(Render, AParticleBurstShowsAsBrightSpots) {
+    solidCamera(Color::black());
+    auto* ps = object("Boom")->addComponent<ParticleSystem>();
+    ps->applyPreset("explosion");
+    ps->play();
+    auto lit = [](const Image& img) {
+        int n = 0;
+        for (int y = 0; y < img.height; ++y)
+            for (int x = 0; x < img.width; ++x) n += brightness(img.at(x, y)) > 90;
+        return n;
+    };
+    frames(5);
+    Image img = frame();
+    EXPECT_GT(lit(img), kW * kH / 40);
+    EXPECT_GT(r->stats().particles, 0);
+    ps->gameObject().setActive(false);
+    EXPECT_EQ(lit(frame()), 0);
+}
+
+TEST_F(Render, ChromaticAberrationFringesTheEdgesNotTheCentre) {
+    Camera* cam = solidCamera(Color::black());
+    // White bars at the edge and in the middle.
+    for (float x : {-6.0f, 0.0f}) box("Bar", {x, 0, 0}, Color::white(), {0.6f, 20, 1})->unlit = true;
+    auto* profile = cam->gameObject().addComponent<PostProcessProfile>();
+    Image off = frame();
+    profile->setChromaticAberration(true);
+    Image on = frame();
+    int edgeChanged = 0, centreChanged = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            glm::u8vec4 a = off.at(x, y), b = on.at(x, y);
+            bool changed = std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 30;
+            if (x < kW / 4) edgeChanged += changed;
+            if (std::abs(x - kW / 2) < 3) centreChanged += changed;
+        }
+    EXPECT_GT(edgeChanged, kH);
+    EXPECT_EQ(centreChanged, 0);
+    profile->setChromaticAberration(false);
+    Image back = frame();
+    EXPECT_EQ(back.rgba, off.rgba);
+}
+
+TEST_F(Render, AMinimapCameraDrawsTheTargetIntoItsTexture) {
+    solidCamera(kBackground);
+    Camera* map = camera("MapCam", {20, 50, 20}, {20, 0, 20});
+    map->transform().setEulerAngles({90, 0, 0});
+    map->orthographic = true;
+    map->orthographicSize = 10;
+    map->clearFlags = ClearFlags::SolidColor;
+    map->backgroundColor = Color::black();
+    map->targetTexture = "test_minimap";
+    map->targetWidth = map->targetHeight = 64;
+    box("Target", {20, 0, 20}, {0, 1, 0, 1}, {3, 1, 3})->unlit = true;
+    frames(1);
+    auto rt = RenderTexture::named("test_minimap");
+    std::vector<uint8_t> px = rt->readPixels();
+    ASSERT_EQ(px.size(), 64u * 64u * 4u);
+    auto at = [&](int x, int y) { return glm::u8vec4(px[(y * 64 + x) * 4], px[(y * 64 + x) * 4 + 1], px[(y * 64 + x) * 4 + 2], 255); };
+    EXPECT_LT(diff(at(32, 32), {0, 1, 0, 1}), 6);
+    EXPECT_LT(diff(at(2, 2), Color::black()), 6);
+    // The screen camera does not see the target at all.
+    EXPECT_LT(diff(r->readPixels().at(kW / 2, kH / 2), kBackground), 6);
+}
+
+TEST_F(Render, CameraSwitchingByActivationAndHigherDepthOnTop) {
+    Camera* a = solidCamera({1, 0, 0, 1});
+    Camera* b = camera("Other", {0, 0, -10}, {0, 0, 0}, 1);
+    b->clearFlags = ClearFlags::SolidColor;
+    b->backgroundColor = {0, 1, 0, 1};
+    EXPECT_LT(diff(frame().at(2, 2), {0, 1, 0, 1}), 6) << "higher depth draws last and its clear wins";
+    b->gameObject().setActive(false);
+    EXPECT_LT(diff(frame().at(2, 2), {1, 0, 0, 1}), 6);
+    b->gameObject().setActive(true);
+    b->clearFlags = ClearFlags::DepthOnly;
+    box("Cube", {0, 0, 0}, Color::white())->unlit = true;
+    Image img = frame();
+    EXPECT_LT(diff(img.at(2, 2), {1, 0, 0, 1}), 6) << "a depth-only camera keeps the picture below";
+    // A corner picture-in-picture clears only its own rectangle.
+    b->clearFlags = ClearFlags::SolidColor;
+    b->viewport = {0.75f, 0.75f, 0.25f, 0.25f};
+    img = frame();
+    EXPECT_LT(diff(img.at(kW - 3, 2), {0, 1, 0, 1}), 6);
+    EXPECT_LT(diff(img.at(2, kH - 3), {1, 0, 0, 1}), 6);
+    a->setEnabled(false);
+}
+
+TEST_F(Render, FadeCoversTheWholeFrame) {
+    solidCamera(kBackground);
+    box("Cube", {0, 0, 0}, Color::white())->unlit = true;
+    r->setFade(Color::black());
+    Image img = frame();
+    EXPECT_EQ(brightness(img.at(kW / 2, kH / 2)), 0);
+    EXPECT_EQ(brightness(img.at(3, 3)), 0);
+    r->setFade({0, 0, 0, 0.5f});
+    EXPECT_NEAR(frame().at(kW / 2, kH / 2).r, 128, 3);
+}
+
+TEST_F(Render, ThousandsOfBoxesCostAFewInstancedDrawCalls) {
+    Camera* cam = solidCamera(kBackground);
+    cam->transform().setPosition({0, 40, -40});
+    cam->transform().lookAt({0, 0, 0});
+    object("Sun")->addComponent<Light>()->transform().setEulerAngles({50, 30, 0});
+    for (int i = 0; i < 2000; ++i)
+        box("B", {static_cast<float>(i % 40 - 20), 0, static_cast<float>(i / 40 - 25)},
+            {0.2f + (i % 7) * 0.1f, 0.5f, 0.5f, 1});
+    frames(1);
+    int batched = r->stats().drawCalls;
+    EXPECT_LE(batched, 10);
+    EXPECT_GT(r->stats().objectsDrawn, 1000);
+    Image withInstancing = r->readPixels();
+    r->setInstancing(false);
+    frames(1);
+    EXPECT_GT(r->stats().drawCalls, 1000);
+    EXPECT_EQ(r->readPixels().rgba, withInstancing.rgba) << "batching changes the cost, not the picture";
+}
+
+TEST_F(Render, ScreenshotWritesAPngOfTheLastFrame) {
+    solidCamera(kBackground);
+    box("Cube", {0, 0, 0}, {1, 0, 0, 1})->unlit = true;
+    std::string path = std::string(IRONWING_TEST_BINARY_DIR) + "/render_screenshot_test.png";
+    std::filesystem::remove(path);
+    frames(1);
+    ASSERT_TRUE(r->screenshot(path));
+    int w = 0, h = 0, n = 0;
+    stbi_set_flip_vertically_on_load(0);
+    unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(w, kW);
+    EXPECT_EQ(h, kH);
+    auto px = [&](int x, int y) { return glm::u8vec4(data[(y * w + x) * 4], data[(y * w + x) * 4 + 1], data[(y * w + x) * 4 + 2], 255); };
+    EXPECT_LT(diff(px(1, 1), kBackground), 6);
+    EXPECT_LT(diff(px(kW / 2, kH / 2), {1, 0, 0, 1}), 6);
+    stbi_image_free(data);
+    EXPECT_FALSE(r->screenshot("/nonexistent-folder/x.png"));
+}
+
+TEST_F(Render, MaterialTextureSwapsAtRunTime) {
+    solidCamera(kBackground);
+    auto body = Material::shared("test_body");
+    body->unlit = true;
+    for (float x : {-2.0f, 2.0f}) {
+        MeshRenderer* part = box("Part", {x, 0, 0}, Color::white(), {2, 2, 2});
+        part->setSharedMaterial(body);
+    }
+    auto red = std::make_shared<Texture>(1, 1, std::vector<uint8_t>{255, 0, 0, 255});
+    auto blue = std::make_shared<Texture>(1, 1, std::vector<uint8_t>{0, 0, 255, 255});
+    body->setMainTexture(red);
+    Image img = frame();
+    Camera* cam = Camera::main();
+    float aspect = static_cast<float>(kW) / kH;
+    auto at = [&](const Image& im, float x) {
+        glm::vec3 v = cam->worldToViewportPoint({x, 0, -1}, aspect);
+        return im.at(static_cast<int>(v.x * kW), static_cast<int>((1 - v.y) * kH));
+    };
+    EXPECT_LT(diff(at(img, -2), {1, 0, 0, 1}), 6);
+    EXPECT_LT(diff(at(img, 2), {1, 0, 0, 1}), 6);
+    body->setMainTexture(blue);
+    img = frame();
+    EXPECT_LT(diff(at(img, -2), {0, 0, 1, 1}), 6) << "every renderer sharing the material changes";
+    EXPECT_LT(diff(at(img, 2), {0, 0, 1, 1}), 6);
+}
+
+} // namespace
+} // namespace iw
