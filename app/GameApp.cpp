@@ -2,12 +2,18 @@
 
 #include "app/ScriptRunner.h"
 #include "app/StateDump.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/data/Assets.h"
 #include "engine/data/SceneLoader.h"
 #include "engine/store/KeyValueStore.h"
+#include "engine/tween/TweenSystem.h"
+#include "engine/video/VideoPlayer.h"
+
+#include <iw/GeneratedAssets.h>
 
 #include <atomic>
 #include <chrono>
@@ -39,11 +45,15 @@ std::filesystem::path findAssets(const Options& o) {
 }
 
 struct Run {
-    explicit Run(const Options& options) : o(options) {}
+    explicit Run(const Options& options)
+        : o(options), audio(options.headless ? AudioOutput::recording : AudioOutput::automatic), tweens(engine) {}
     const Options& o;
-    // Declared before the engine, so the engine (which calls its systems while unloading) goes first.
+    // Systems the engine calls while it unloads its scene are declared before it, so they
+    // outlive it; the tween system removes itself from the engine when it goes.
     std::unique_ptr<ScriptRunner> script;
+    AudioSystem audio;
     Engine engine;
+    TweenSystem tweens;
     int exitCode = 0;
 
     bool shouldStop() const {
@@ -88,6 +98,12 @@ int runGame(const Options& o) {
     log::openFile((data / "ironwing.log").string());
     KeyValueStore::open(data);
     Assets::setRoot(findAssets(o));
+    // Sounds and the splash video are made at build time, next to the build.
+    for (const std::string& dir : {Assets::root().string(), std::string(kGeneratedAssetDir)}) {
+        AudioClip::addSearchPath(dir);
+        VideoPlayer::addSearchPath(dir);
+        VideoPlayer::addSearchPath(dir + "/video");
+    }
     log::info("Ironwing starting: data {}, assets {}", data.string(), Assets::root().string());
 
     Time::reset();
@@ -103,6 +119,7 @@ int runGame(const Options& o) {
         }
         run.engine.addSystem(run.script.get());
     }
+    run.engine.addSystem(&run.audio);
     if (!o.headless) log::warn("this build has no window yet: running without one (pass --headless to silence this)");
 
     run.engine.setSceneBuilder([](Scene& s, const std::string& name) { SceneLoader::loadScene(s, name); });
