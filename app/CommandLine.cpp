@@ -1,4 +1,5 @@
 #include "app/CommandLine.h"
+#include "engine/platform/Window.h"
 
 #include <charconv>
 #include <cmath>
@@ -39,6 +40,10 @@ std::string usage() {
   --scene NAME          start in scene NAME instead of the first one
   --script FILE         play a scenario (see README: "Scenario scripts")
   --dump-state FILE     write the game state as JSON when the run ends
+  --window WxH          window size (default 1280x720)
+  --fullscreen          full screen; --windowed for a window
+  --screenshot FILE     write a PNG of the frame at the time given by --at (also headless)
+  --at SECONDS          game time of the screenshot (default 0: the first frame)
   --quiet               only warnings and errors on the terminal
   --version             print the version and exit
   --help                print this text and exit
@@ -84,9 +89,26 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
         {"--scene", [&](const std::string& v) { o.scene = v; return std::string(); }},
         {"--script", [&](const std::string& v) { o.scriptFile = v; return std::string(); }},
         {"--dump-state", [&](const std::string& v) { o.dumpStateFile = v; return std::string(); }},
+        {"--screenshot", [&](const std::string& v) { o.screenshotFile = v; return std::string(); }},
+        {"--at", [&](const std::string& v) { return number(o.screenshotAt, false)(v); }},
+        {"--window", [&](const std::string& v) -> std::string {
+             try {
+                 WindowOptions w = WindowOptions::fromArgs({"--window", v}, {});
+                 o.windowWidth = w.width;
+                 o.windowHeight = w.height;
+                 o.fullscreen = false;
+             } catch (const std::invalid_argument& e) {
+                 std::string m = e.what();
+                 return m.substr(m.find(' ') + 1); // without the repeated option name
+             }
+             return {};
+         }},
     };
-    const std::map<std::string, bool*> flags = {
-        {"--headless", &o.headless}, {"--quiet", &o.quiet}, {"--help", &o.help}, {"-h", &o.help}, {"--version", &o.version}};
+    bool windowed = false;
+    const std::map<std::string, bool*> flags = {{"--headless", &o.headless}, {"--quiet", &o.quiet},
+                                                {"--help", &o.help},         {"-h", &o.help},
+                                                {"--version", &o.version},   {"--fullscreen", &o.fullscreen},
+                                                {"--windowed", &windowed}};
 
     for (size_t i = 0; i < args.size(); ++i) {
         std::string a = args[i];
@@ -99,6 +121,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
         }
         if (auto f = flags.find(a); f != flags.end() && !hasInline) {
             *f->second = true;
+            if (a == "--windowed") o.fullscreen = false;
             continue;
         }
         auto s = withValue.find(a);

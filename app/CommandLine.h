@@ -18,6 +18,11 @@ struct Options {
     std::string dumpStateFile;
     std::string scene;               // empty: the game's first scene
     double frameTime = 1.0 / 60.0;   // fixed real frame time of headless runs
+    int windowWidth = 1280;
+    int windowHeight = 720;
+    bool fullscreen = false;
+    std::string screenshotFile;      // write a PNG of the frame at `screenshotAt` game seconds
+    double screenshotAt = 0;
     bool quiet = false;
     bool help = false;
     bool version = false;

@@ -9,12 +9,16 @@
 #include "engine/core/Time.h"
 #include "engine/data/Assets.h"
 #include "engine/data/SceneLoader.h"
+#include "engine/platform/EventPump.h"
+#include "engine/platform/Window.h"
+#include "engine/render/Renderer.h"
 #include "engine/store/KeyValueStore.h"
 #include "engine/tween/TweenSystem.h"
 #include "engine/video/VideoPlayer.h"
 
 #include <iw/GeneratedAssets.h>
 
+#include <SDL.h>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -51,10 +55,61 @@ struct Run {
     // Systems the engine calls while it unloads its scene are declared before it, so they
     // outlive it; the tween system removes itself from the engine when it goes.
     std::unique_ptr<ScriptRunner> script;
+    std::unique_ptr<Window> window;
+    std::unique_ptr<EventPump> pump;
+    std::unique_ptr<Renderer> renderer; // before the window goes: it owns GL objects of its context
     AudioSystem audio;
     Engine engine;
     TweenSystem tweens;
+    bool screenshotTaken = false;
     int exitCode = 0;
+
+    // A window when playing; an invisible offscreen one for a headless screenshot; else none.
+    bool openWindow() {
+        if (o.headless && o.screenshotFile.empty()) return true;
+        try {
+            if (o.headless) {
+                std::string why;
+                window = Window::tryOffscreen(o.windowWidth, o.windowHeight, &why);
+                if (!window) throw WindowError("cannot render the screenshot without a GL context: " + why);
+            } else {
+                WindowOptions w;
+                w.width = o.windowWidth;
+                w.height = o.windowHeight;
+                w.fullscreen = o.fullscreen;
+                window = Window::open(w);
+                // SDL falls back to an invisible offscreen window when there is no display;
+                // a player would see nothing, so say so unless it was asked for.
+                const char* asked = std::getenv("SDL_VIDEODRIVER");
+                const char* got = SDL_GetCurrentVideoDriver();
+                if (got && std::string(got) == "offscreen" && !(asked && std::string(asked) == "offscreen")) {
+                    window.reset();
+                    throw WindowError("no display available; run with --headless (or set SDL_VIDEODRIVER=offscreen "
+                                      "to play without showing a window)");
+                }
+            }
+        } catch (const WindowError& e) {
+            std::cerr << "ironwing: " << e.what() << "\n";
+            return false;
+        }
+        pump = std::make_unique<EventPump>(*window);
+        pump->onQuit = [this] { engine.requestQuit(); };
+        engine.addSystem(pump.get());
+        renderer = std::make_unique<Renderer>(*window);
+        window->keepScreenAwake(true);
+        return true;
+    }
+
+    void takeScreenshotWhenDue() {
+        if (screenshotTaken || o.screenshotFile.empty() || !renderer || Time::time() + 1e-9 < o.screenshotAt) return;
+        screenshotTaken = true;
+        if (renderer->screenshot(o.screenshotFile)) {
+            log::info("screenshot of frame {} ({:.2f} s) written to {}", Time::frameCount(), Time::time(), o.screenshotFile);
+        } else {
+            std::cerr << "ironwing: cannot write the screenshot " << o.screenshotFile << "\n";
+            exitCode = 1;
+        }
+    }
 
     bool shouldStop() const {
         if (g_stop || engine.quitRequested()) return true;
@@ -63,6 +118,8 @@ struct Run {
         if (o.frames && Time::frameCount() >= *o.frames) return true;
         // A scenario with no time limit ends with its last command.
         if (script && script->finished() && !o.seconds && !o.frames) return true;
+        // A headless screenshot with nothing else asked for ends the run.
+        if (o.headless && screenshotTaken && !script && !o.seconds && !o.frames) return true;
         return false;
     }
 
@@ -77,6 +134,7 @@ struct Run {
                 last = now;
             }
             engine.frame(dt);
+            takeScreenshotWhenDue();
         }
     }
 };
@@ -119,8 +177,9 @@ int runGame(const Options& o) {
         }
         run.engine.addSystem(run.script.get());
     }
+    if (!run.openWindow()) return 1;
     run.engine.addSystem(&run.audio);
-    if (!o.headless) log::warn("this build has no window yet: running without one (pass --headless to silence this)");
+    if (run.renderer) run.engine.addSystem(run.renderer.get());
 
     run.engine.setSceneBuilder([](Scene& s, const std::string& name) { SceneLoader::loadScene(s, name); });
     try {

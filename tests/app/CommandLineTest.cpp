@@ -19,6 +19,15 @@ TEST(CommandLine, AcceptedForms) {
     EXPECT_EQ(o.dumpStateFile, "d.json");
     EXPECT_EQ(o.scene, "demo");
     EXPECT_TRUE(o.quiet);
+
+    auto w = parseCommandLine({"--window", "800x600", "--screenshot", "s.png", "--at", "3"});
+    ASSERT_EQ(w.error, "");
+    EXPECT_EQ(w.options.windowWidth, 800);
+    EXPECT_EQ(w.options.windowHeight, 600);
+    EXPECT_EQ(w.options.screenshotFile, "s.png");
+    EXPECT_DOUBLE_EQ(w.options.screenshotAt, 3);
+    EXPECT_TRUE(parseCommandLine({"--fullscreen"}).options.fullscreen);
+    EXPECT_FALSE(parseCommandLine({"--fullscreen", "--windowed"}).options.fullscreen);
 }
 
 TEST(CommandLine, RejectedWithAClearMessage) {
@@ -36,6 +45,9 @@ TEST(CommandLine, RejectedWithAClearMessage) {
         {{"--seed", "x"}, "--seed expects a whole number"},
         {{"--frame-time", "0"}, "--frame-time expects a positive number"},
         {{"--headless=yes"}, "unknown option '--headless=yes'"},
+        {{"--window", "800"}, "--window expects WIDTHxHEIGHT, got '800'"},
+        {{"--window", "10x10"}, "--window size out of range"},
+        {{"--at", "-2"}, "--at expects a positive number"},
     };
     for (const Case& c : cases) {
         auto r = parseCommandLine(c.args);
