@@ -7,6 +7,7 @@
 #include "engine/data/SceneJson.h"
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -15,11 +16,21 @@
 namespace iw {
 namespace {
 
-constexpr std::string_view kObjectKeys[] = {"name", "tag", "active", "layer", "position",
-                                            "rotation", "scale", "components", "children"};
-constexpr std::string_view kInstanceKeys[] = {"prefab", "name", "tag", "active", "layer", "position",
-                                              "rotation", "scale", "overrides", "children"};
-constexpr std::string_view kOverrideKeys[] = {"active", "tag", "layer", "position", "rotation", "scale", "components"};
+// The keys an object entry may have; which ones depends on the kind of entry.
+enum Key { kName, kTag, kActive, kLayer, kPosition, kRotation, kScale, kComponents, kChildren, kPrefab, kOverrides, kKeyCount };
+constexpr std::string_view kKeyNames[kKeyCount] = {"name", "tag", "active", "layer", "position", "rotation",
+                                                   "scale", "components", "children", "prefab", "overrides"};
+constexpr unsigned bit(Key k) { return 1u << k; }
+constexpr unsigned kProperties = bit(kTag) | bit(kActive) | bit(kLayer) | bit(kPosition) | bit(kRotation) | bit(kScale);
+constexpr unsigned kObjectKeys = kProperties | bit(kName) | bit(kComponents) | bit(kChildren);
+constexpr unsigned kInstanceKeys = kProperties | bit(kName) | bit(kPrefab) | bit(kOverrides) | bit(kChildren);
+constexpr unsigned kOverrideKeys = kProperties | bit(kComponents);
+
+// Values of an entry by key, read in one pass over it.
+struct Keys {
+    std::array<const json*, kKeyCount> at{};
+    const json* operator[](Key k) const { return at[k]; }
+};
 constexpr int kLayerCount = 32;
 
 // One file being built.
@@ -167,14 +178,13 @@ private:
     }
 
     GameObject* buildObject(const json& spec, GameObject* parent, Source& src, const Slot& slot, bool instanceRoot) {
-        checkKeys(spec, kObjectKeys, src, slot.label());
-        auto name = spec.find("name");
-        if (name == spec.end()) fail(src.file, slot.label(), {}, {}, "object without a \"name\"");
-        GameObject* o = make(readName(*name, src, slot.label()), parent);
+        const Keys keys = scanKeys(spec, kObjectKeys, src, slot);
+        if (!keys[kName]) fail(src.file, slot.label(), {}, {}, "object without a \"name\"");
+        GameObject* o = make(readName(*keys[kName], src, slot.label()), parent);
         if (instanceRoot && !src.instanceRoot) src.instanceRoot = o;
-        applyProperties(*o, spec, src);
-        if (auto c = spec.find("components"); c != spec.end()) addComponents(*o, *c, src);
-        if (auto ch = spec.find("children"); ch != spec.end()) buildChildren(*o, *ch, src);
+        applyProperties(*o, keys, src);
+        if (keys[kComponents]) addComponents(*o, *keys[kComponents], src);
+        if (keys[kChildren]) buildChildren(*o, *keys[kChildren], src);
         return o;
     }
 
@@ -208,8 +218,8 @@ private:
         std::string where = slot.label();
         if (auto n = spec.find("name"); n != spec.end() && n->is_string())
             where = (parent ? parent->path() + "/" : std::string()) + n->get<std::string>();
-        checkKeys(spec, kInstanceKeys, src, where);
-        const json& path = spec["prefab"];
+        const Keys keys = scanKeys(spec, kInstanceKeys, src, where);
+        const json& path = *keys[kPrefab];
         if (!path.is_string()) fail(src.file, where, {}, "prefab", "expected an asset path, got " + jsonKind(path));
         const std::string file = path.get<std::string>();
         enterFile(file, src, where, "prefab");
@@ -228,10 +238,10 @@ private:
 
         // A prefab whose root is itself an instance (a variant): its overrides are relative to it.
         if (instanceRoot && !src.instanceRoot) src.instanceRoot = root;
-        if (auto n = spec.find("name"); n != spec.end()) root->setName(readName(*n, src, where));
-        applyProperties(*root, spec, src);
-        if (auto ov = spec.find("overrides"); ov != spec.end()) applyOverrides(*root, *ov, src, file);
-        if (auto ch = spec.find("children"); ch != spec.end()) buildChildren(*root, *ch, src);
+        if (keys[kName]) root->setName(readName(*keys[kName], src, where));
+        applyProperties(*root, keys, src);
+        if (keys[kOverrides]) applyOverrides(*root, *keys[kOverrides], src, file);
+        if (keys[kChildren]) buildChildren(*root, *keys[kChildren], src);
         return root;
     }
 
@@ -256,9 +266,9 @@ private:
             GameObject& target = t->gameObject();
             if (!changes.is_object())
                 fail(src.file, target.path(), {}, "overrides", "expected an object of changes, got " + jsonKind(changes));
-            checkKeys(changes, kOverrideKeys, src, target.path());
-            applyProperties(target, changes, src);
-            if (auto c = changes.find("components"); c != changes.end()) overrideComponents(target, *c, src);
+            const Keys keys = scanKeys(changes, kOverrideKeys, src, target.path());
+            applyProperties(target, keys, src);
+            if (keys[kComponents]) overrideComponents(target, *keys[kComponents], src);
         }
     }
 
@@ -333,37 +343,33 @@ private:
         for (size_t i = before; i < pending_.size(); ++i) pending_[i].component = &c;
     }
 
-    void applyProperties(GameObject& o, const json& spec, Source& src) {
-        auto value = [&](const char* key) -> const json* {
-            auto it = spec.find(key);
-            return it == spec.end() ? nullptr : &*it;
-        };
+    void applyProperties(GameObject& o, const Keys& keys, Source& src) {
         auto bad = [&](const char* key, const std::string& why) { fail(src.file, o.path(), {}, key, why); };
         try {
-            if (const json* v = value("tag")) {
+            if (const json* v = keys[kTag]) {
                 if (!v->is_string() || v->get_ref<const std::string&>().empty()) bad("tag", "expected a tag name, got " + jsonKind(*v));
                 o.setTag(v->get<std::string>());
             }
-            if (const json* v = value("active")) {
+            if (const json* v = keys[kActive]) {
                 if (!v->is_boolean()) bad("active", "expected bool, got " + jsonKind(*v));
                 o.setActive(v->get<bool>());
             }
-            if (const json* v = value("layer")) {
+            if (const json* v = keys[kLayer]) {
                 if (!v->is_number_integer() || v->get<int64_t>() < 0 || v->get<int64_t>() >= kLayerCount)
                     bad("layer", "expected a layer number 0 to " + std::to_string(kLayerCount - 1) + ", got " + jsonKind(*v));
                 o.setLayer(v->get<int>());
             }
-            if (const json* v = value("position")) {
+            if (const json* v = keys[kPosition]) {
                 glm::vec3 p;
                 readAs(p, *v, src, o, "position");
                 o.transform().setLocalPosition(p);
             }
-            if (const json* v = value("rotation")) {
+            if (const json* v = keys[kRotation]) {
                 glm::quat r;
                 readAs(r, *v, src, o, "rotation");
                 o.transform().setLocalRotation(r);
             }
-            if (const json* v = value("scale")) {
+            if (const json* v = keys[kScale]) {
                 glm::vec3 s;
                 if (v->is_number()) s = glm::vec3(v->get<float>());
                 else readAs(s, *v, src, o, "scale");
@@ -392,13 +398,25 @@ private:
         return name;
     }
 
-    template <size_t N>
-    void checkKeys(const json& spec, const std::string_view (&allowed)[N], const Source& src, const std::string& where) {
-        for (auto& [k, v] : spec.items()) {
+    // `where` is a Slot or a path; its text is only made for a message.
+    template <class Where>
+    Keys scanKeys(const json& spec, unsigned allowed, const Source& src, const Where& where) {
+        auto label = [&] {
+            if constexpr (std::is_same_v<Where, Slot>) return where.label();
+            else return std::string(where);
+        };
+        Keys keys;
+        for (auto it = spec.begin(); it != spec.end(); ++it) {
+            const std::string& k = it.key();
             std::string_view original;
-            if (isDuplicateKey(k, &original)) fail(src.file, where, {}, std::string(original), "key given twice");
-            if (std::find(std::begin(allowed), std::end(allowed), k) == std::end(allowed)) fail(src.file, where, {}, k, "unknown key");
+            if (isDuplicateKey(k, &original)) fail(src.file, label(), {}, std::string(original), "key given twice");
+            int found = -1;
+            for (int i = 0; i < kKeyCount && found < 0; ++i)
+                if ((allowed & (1u << i)) && kKeyNames[i] == k) found = i;
+            if (found < 0) fail(src.file, label(), {}, k, "unknown key");
+            keys.at[static_cast<size_t>(found)] = &*it;
         }
+        return keys;
     }
 
     static std::string shownKey(const std::string& k) {
@@ -428,8 +446,10 @@ private:
         size_t slash = p.find('/');
         std::string_view first = p.substr(0, slash);
         std::string_view rest = slash == std::string_view::npos ? std::string_view{} : p.substr(slash + 1);
-        for (GameObject* r : scene_.roots()) {
-            if (r->name() != first || r->pendingDestroy()) continue;
+        auto [from, to] = rootsByName_.equal_range(first);
+        for (auto it = from; it != to; ++it) {
+            GameObject* r = it->second;
+            if (r->pendingDestroy()) continue;
             if (rest.empty()) return r;
             if (Transform* t = r->transform().find(rest)) return &t->gameObject();
         }
@@ -437,6 +457,10 @@ private:
     }
 
     void resolveAll() {
+        // Big scenes have many roots and most references start at one: index them once.
+        rootsByName_.clear();
+        if (!pending_.empty())
+            for (GameObject* r : scene_.roots()) rootsByName_.emplace(std::string_view(r->name()), r);
         for (PendingRef& p : pending_) {
             bool absolute = false;
             GameObject* target = lookup(p.path, p.base, absolute);
@@ -456,6 +480,7 @@ private:
     std::vector<GameObject*> made_;
     std::vector<std::string> files_; // being built, outermost first, for include and prefab cycles
     std::vector<PendingRef> pending_;
+    std::multimap<std::string_view, GameObject*> rootsByName_; // in scene order for equal names
     Reading reading_;
 };
 
