@@ -578,6 +578,9 @@ void Renderer::removeOverlay(const void* key) {
     std::erase_if(overlays_, [key](const auto& o) { return o.first == key; });
 }
 
+glm::mat4 Renderer::shadowMatrix() const { return impl_ ? impl_->lightViewProj : glm::mat4(1.0f); }
+int Renderer::shadowResolution() const { return impl_ ? impl_->shadowSize : 0; }
+
 glm::ivec2 Renderer::frameSize() const { return window_.drawableSize(); }
 
 void Renderer::render() {
@@ -644,9 +647,16 @@ void Renderer::drawFrame() {
         glDisable(GL_BLEND);
     }
     for (auto& o : overlays_) {
+        glViewport(0, 0, size.x, size.y);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_SCISSOR_TEST);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         o.second(size);
         glBindFramebuffer(GL_FRAMEBUFFER, m.sceneFbo);
     }
+    glDisable(GL_BLEND);
     glBindVertexArray(0);
     ++frames_;
 }

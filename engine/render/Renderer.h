@@ -61,7 +61,8 @@ public:
     // A full-screen colour over the scene; alpha 0 hides it (loading and black fades).
     void setFade(const Color& c) { fade_ = c; }
     const Color& fade() const { return fade_; }
-    // Drawn after the fade, in the order added, into the frame at its size in pixels.
+    // Drawn after the fade, in the order added, into the frame at its size in pixels; each is
+    // called with that frame bound, depth test and culling off, alpha blending on.
     void addOverlay(const void* key, std::function<void(glm::ivec2)> draw);
     void removeOverlay(const void* key);
 
@@ -70,6 +71,9 @@ public:
     Image readPixels();
     glm::ivec2 frameSize() const;
     const RenderStats& stats() const { return stats_; }
+    // World to shadow-map clip space of the last frame (identity before shadows were drawn).
+    glm::mat4 shadowMatrix() const;
+    int shadowResolution() const;
     bool hasFrame() const { return frames_ > 0; }
 
     // The mesh renderers a camera sees (enabled, on active objects, inside its view), for tests

@@ -4,6 +4,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/TypeRegistry.h"
 
+#include <cmath>
 #include <map>
 
 namespace iw {
@@ -12,6 +13,15 @@ namespace {
 json vec(const glm::vec3& v) {
     auto r = [](float f) { return std::round(f * 1e4f) / 1e4f; };
     return json::array({r(v.x), r(v.y), r(v.z)});
+}
+
+// Floats as a designer would type them: 0.7, not 0.699999988.
+void tidy(json& j) {
+    if (j.is_number_float()) {
+        j = std::round(j.get<double>() * 1e4) / 1e4;
+    } else if (j.is_structured()) {
+        for (auto& e : j) tidy(e);
+    }
 }
 
 json component(const Component& c) {
@@ -23,7 +33,10 @@ json component(const Component& c) {
     if (!def && info->create) def = info->create();
     for (const FieldInfo* f : info->allFields()) {
         json v = f->write(c);
-        if (!def || v != f->write(*def)) out[f->name] = v;
+        if (!def || v != f->write(*def)) {
+            tidy(v);
+            out[f->name] = v;
+        }
     }
     return out;
 }

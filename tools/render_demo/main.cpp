@@ -1,11 +1,14 @@
 // Shows the demo city block in a window, or renders it offscreen to a PNG:
 //   render_demo [--window WxH | --fullscreen] [--screenshot FILE [--at SECONDS]] [--write-json FILE]
+//               [--from-json]
 #include "CityBlock.h"
 #include "SceneJson.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/data/Assets.h"
+#include "engine/data/SceneLoader.h"
 #include "engine/platform/EventPump.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Renderer.h"
@@ -22,6 +25,7 @@ struct Options {
     std::string screenshot;
     double at = 2.0;
     std::string writeJson;
+    bool fromJson = false; // build from assets/scenes/render_demo.json instead of code
 };
 
 Options parse(const std::vector<std::string>& args) {
@@ -34,6 +38,7 @@ Options parse(const std::vector<std::string>& args) {
         if (args[i] == "--screenshot") o.screenshot = next();
         else if (args[i] == "--at") o.at = std::stod(next());
         else if (args[i] == "--write-json") o.writeJson = next();
+        else if (args[i] == "--from-json") o.fromJson = true;
         else if (args[i] == "--window") ++i;
     }
     return o;
@@ -56,7 +61,13 @@ int main(int argc, char** argv) {
     Texture::setAssetRoot(IRONWING_ASSET_DIR);
 
     Engine engine;
-    engine.setSceneBuilder([](Scene& s, const std::string&) { buildCityBlock(s); });
+    Assets::setRoot(IRONWING_ASSET_DIR);
+    engine.setSceneBuilder([&](Scene& s, const std::string& name) {
+        if (opt.fromJson)
+            SceneLoader::loadScene(s, name);
+        else
+            buildCityBlock(s);
+    });
 
     if (!opt.writeJson.empty()) {
         Scene& s = engine.loadSceneNow("render_demo");

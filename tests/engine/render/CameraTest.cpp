@@ -163,3 +163,46 @@ TEST_F(Culling, FrustumTestsBoxesAgainstEveryPlane) {
 
 } // namespace
 } // namespace iw
+
+#include "engine/render/StaticBatchRoot.h"
+
+namespace iw {
+namespace {
+
+class StaticBatching : public test::SceneTest {};
+
+TEST_F(StaticBatching, MergesPartsThatLookAlikeIntoOneRendererPerLook) {
+    GameObject* city = object("City");
+    auto shared = Material::shared("BatchShared");
+    for (int i = 0; i < 40; ++i) {
+        auto* r = object("Part", {static_cast<float>(i), 0, 5}, city)->addComponent<MeshRenderer>();
+        r->color = i % 2 ? Color(1, 0, 0, 1) : Color(0, 0, 1, 1);
+        r->size = {0.5f, 1.0f + static_cast<float>(i % 3), 0.5f};
+    }
+    for (int i = 0; i < 5; ++i) object("Body", {0, static_cast<float>(i), 8}, city)->addComponent<MeshRenderer>()->setSharedMaterial(shared);
+    auto* lone = object("Lone", {0, 0, 9}, city)->addComponent<MeshRenderer>();
+    lone->color = {0, 1, 0, 1};
+    auto* root = city->addComponent<StaticBatchRoot>();
+    frames(1); // start combines
+    EXPECT_EQ(root->batchCount(), 3);
+    int live = 0;
+    Bounds all;
+    for (MeshRenderer* r : MeshRenderer::live())
+        if (r->isActiveAndEnabled()) {
+            ++live;
+            Bounds b = r->worldBounds();
+            all.add(b.min);
+            all.add(b.max);
+        }
+    EXPECT_EQ(live, 4) << "two colours, the shared material, and the part left alone";
+    EXPECT_NEAR(all.max.x, 39.25f, 1e-4f) << "parts keep their world place and size";
+    EXPECT_NEAR(all.max.y, 4.5f, 1e-4f);
+    for (MeshRenderer* r : MeshRenderer::live())
+        if (r->isActiveAndEnabled() && r->sharedMaterial) {
+            EXPECT_EQ(r->sharedMaterial, shared);
+        }
+    EXPECT_TRUE(lone->enabled());
+}
+
+} // namespace
+} // namespace iw

@@ -321,3 +321,133 @@ TEST_F(Render, MaterialTextureSwapsAtRunTime) {
 
 } // namespace
 } // namespace iw
+
+#include "engine/data/Assets.h"
+#include "engine/data/SceneLoader.h"
+
+namespace iw {
+namespace {
+
+// The demo city block from its scene file, checked by regions rather than exact pixels.
+TEST_F(Render, TheDemoCityBlockShowsSkyStreetRobotAndItsShadow) {
+    Assets::setRoot(IRONWING_ASSET_DIR);
+    SceneLoader::loadScene(*scene, "render_demo");
+    frames(30);
+    Image img = r->readPixels();
+    Camera* cam = Camera::main();
+    ASSERT_NE(cam, nullptr);
+    float aspect = static_cast<float>(kW) / kH;
+    auto at = [&](glm::vec3 p) {
+        glm::vec3 v = cam->worldToViewportPoint(p, aspect);
+        return img.at(std::clamp(static_cast<int>(v.x * kW), 0, kW - 1), std::clamp(static_cast<int>((1 - v.y) * kH), 0, kH - 1));
+    };
+    GameObject* chest = scene->find("Robot/Chest");
+    ASSERT_NE(chest, nullptr);
+    glm::u8vec4 robot = at(chest->transform().position());
+    EXPECT_GT(robot.r, 2 * robot.g) << "the robot's red body";
+    EXPECT_GT(robot.r, 2 * robot.b);
+
+    int sky = 0;
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < kW; ++x) {
+            glm::u8vec4 p = img.at(x, y);
+            sky += p.b > p.r + 30 && p.b > 150;
+        }
+    EXPECT_GT(sky, 10) << "blue sky between the towers";
+
+    // The sun comes from the side: the robot's shadow falls on the road beside it.
+    Light* sun = Light::sun();
+    ASSERT_NE(sun, nullptr);
+    glm::vec3 d = sun->direction();
+    glm::vec3 c = chest->transform().position();
+    glm::vec3 shadow = c + d * (c.y / -d.y);
+    glm::vec3 open = shadow + glm::vec3(0, 0, -3.5f);
+    EXPECT_LT(brightness(at(shadow)) * 10, brightness(at(open)) * 8) << "shadow darker than the open road";
+}
+
+} // namespace
+} // namespace iw
+
+namespace iw {
+namespace {
+
+// Shimmering comes from the shadow map sliding by fractions of a texel as the camera moves;
+// snapped, a world point keeps its place within its texel.
+TEST_F(Render, TheShadowMapMovesInWholeTexelsAsTheCameraMovesAndTurns) {
+    Camera* cam = camera("Main", {0, 6, -12}, {0, 0, 0});
+    object("Sun")->addComponent<Light>()->transform().setEulerAngles({45, 30, 0});
+    box("Ground", {0, -0.05f, 0}, Color::white(), {100, 0.1f, 100});
+    box("Cube", {0, 1, 0}, Color::white());
+    const glm::vec3 points[] = {{3.3f, 0, 7.1f}, {-5.2f, 1.7f, 2.9f}};
+    auto texelOf = [&](glm::vec3 p) {
+        glm::vec4 c = r->shadowMatrix() * glm::vec4(p, 1.0f);
+        return (glm::vec2(c) / c.w * 0.5f + 0.5f) * static_cast<float>(r->shadowResolution());
+    };
+    frames(1);
+    std::vector<glm::vec2> before;
+    for (glm::vec3 p : points) before.push_back(texelOf(p));
+    struct Move {
+        const char* what;
+        glm::vec3 offset;
+        float yaw;
+    } moves[] = {{"a small step", {0.37f, 0, 0.11f}, 0}, {"a turn", {0, 0, 0}, 7.0f}, {"both", {-2.21f, 0.4f, 1.3f}, -12.0f}};
+    for (const Move& m : moves) {
+        SCOPED_TRACE(m.what);
+        cam->transform().setPosition(glm::vec3(0, 6, -12) + m.offset);
+        cam->transform().lookAt({0, 0, 0});
+        cam->transform().rotate({0, m.yaw, 0}, true);
+        frames(1);
+        for (size_t i = 0; i < std::size(points); ++i) {
+            glm::vec2 now = texelOf(points[i]);
+            glm::vec2 shift = now - before[i];
+            EXPECT_NEAR(shift.x, std::round(shift.x), 0.02f);
+            EXPECT_NEAR(shift.y, std::round(shift.y), 0.02f);
+        }
+    }
+}
+
+} // namespace
+} // namespace iw
+
+namespace iw {
+namespace {
+
+class HeadlessRender : public test::SceneTest {};
+
+TEST_F(HeadlessRender, ARendererOnAHeadlessWindowDrawsNothingAndTheGameRunsOn) {
+    auto window = Window::headless(320, 200);
+    Renderer renderer(*window);
+    engine.addSystem(&renderer);
+    camera("Main", {0, 0, -10}, {0, 0, 0});
+    box("Cube", {0, 0, 0}, Color::white());
+    auto* ps = object("Fx")->addComponent<ParticleSystem>();
+    ps->bursts = {{0.0f, 5.0f}};
+    ps->play();
+    frames(3);
+    EXPECT_EQ(renderer.stats().drawCalls, 0);
+    EXPECT_FALSE(renderer.hasFrame());
+    EXPECT_TRUE(renderer.readPixels().empty());
+    EXPECT_FALSE(renderer.screenshot(std::string(IRONWING_TEST_BINARY_DIR) + "/headless.png"));
+    EXPECT_EQ(ps->particleCount(), 5u) << "particles still simulate";
+    engine.removeSystem(&renderer);
+}
+
+TEST_F(Render, OverlaysDrawOverTheSceneAndTheFadeInOrder) {
+    solidCamera(kBackground);
+    std::vector<int> order;
+    int key1 = 0, key2 = 0;
+    r->addOverlay(&key1, [&](glm::ivec2 size) {
+        order.push_back(1);
+        EXPECT_EQ(size, glm::ivec2(kW, kH));
+    });
+    r->addOverlay(&key2, [&](glm::ivec2) { order.push_back(2); });
+    frames(1);
+    r->removeOverlay(&key1);
+    frames(1);
+    r->removeOverlay(&key2);
+    frames(1);
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 2}));
+}
+
+} // namespace
+} // namespace iw
