@@ -33,8 +33,8 @@ namespace {
 std::atomic<bool> g_stop{false};
 extern "C" void onSignal(int) { g_stop = true; }
 
-// The first scene a player sees.
-constexpr const char* kFirstScene = "demo";
+// The first scene a player sees, until the game's own scenes arrive: the demo city block.
+constexpr const char* kFirstScene = "render_demo";
 
 std::filesystem::path findAssets(const Options& o) {
     if (!o.assetsDir.empty()) return o.assetsDir;
