@@ -9,9 +9,13 @@
 #include "engine/core/Time.h"
 #include "engine/data/Assets.h"
 #include "engine/data/SceneLoader.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/EventPump.h"
 #include "engine/platform/Window.h"
+#include "engine/input/InputBindings.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/SdlInput.h"
+#include "engine/ui/UiSystem.h"
 #include "engine/store/KeyValueStore.h"
 #include "engine/tween/TweenSystem.h"
 #include "engine/video/VideoPlayer.h"
@@ -48,6 +52,14 @@ std::filesystem::path findAssets(const Options& o) {
     return IRONWING_ASSET_DIR;
 }
 
+// Any touch or click on the screen may end a video that allows it (the splash).
+class TouchSkipsVideo : public EventListener {
+public:
+    void onEvent(const SDL_Event& e) override {
+        if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_FINGERDOWN) VideoPlayer::screenTouched();
+    }
+};
+
 struct Run {
     explicit Run(const Options& options)
         : o(options), audio(options.headless ? AudioOutput::recording : AudioOutput::automatic), tweens(engine) {}
@@ -58,7 +70,12 @@ struct Run {
     std::unique_ptr<Window> window;
     std::unique_ptr<EventPump> pump;
     std::unique_ptr<Renderer> renderer; // before the window goes: it owns GL objects of its context
+    std::unique_ptr<ui::UiSystem> ui;
+    std::unique_ptr<InputBindings> bindings;
+    std::unique_ptr<ui::SdlInput> sdlInput;
+    TouchSkipsVideo touchSkipsVideo;
     AudioSystem audio;
+    PhysicsWorld physics;
     Engine engine;
     TweenSystem tweens;
     bool screenshotTaken = false;
@@ -97,6 +114,27 @@ struct Run {
         engine.addSystem(pump.get());
         renderer = std::make_unique<Renderer>(*window);
         window->keepScreenAwake(true);
+        return true;
+    }
+
+    // The canvas UI and the binding table of keys, pads and touches; the table is a file the
+    // player may edit, so a broken one is reported instead of ignored.
+    bool openInput(const std::filesystem::path& dataFolder) {
+        ui = std::make_unique<ui::UiSystem>(window ? window.get() : nullptr);
+        if (!window) ui->setScreenSize({o.windowWidth, o.windowHeight});
+        try {
+            bindings = std::make_unique<InputBindings>(InputBindings::load("input/bindings.json"));
+        } catch (const std::exception& e) {
+            std::cerr << "ironwing: " << e.what() << "\n";
+            return false;
+        }
+        bindings->loadSettings();
+        if (window) {
+            sdlInput = std::make_unique<ui::SdlInput>(*window, *ui, *bindings, dataFolder);
+            pump->addListener(sdlInput.get());
+            pump->addListener(&touchSkipsVideo);
+        }
+        if (renderer) ui->attachRenderer(*renderer);
         return true;
     }
 
@@ -177,8 +215,11 @@ int runGame(const Options& o) {
         }
         run.engine.addSystem(run.script.get());
     }
-    if (!run.openWindow()) return 1;
+    if (!run.openWindow() || !run.openInput(data)) return 1;
+    run.engine.addSystem(run.bindings.get());
+    run.engine.addSystem(&run.physics);
     run.engine.addSystem(&run.audio);
+    run.engine.addSystem(run.ui.get());
     if (run.renderer) run.engine.addSystem(run.renderer.get());
 
     run.engine.setSceneBuilder([](Scene& s, const std::string& name) { SceneLoader::loadScene(s, name); });

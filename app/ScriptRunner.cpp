@@ -6,6 +6,9 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/input/Control.h"
 #include "engine/input/Input.h"
+#include "engine/input/InputBindings.h"
+#include "engine/ui/UiSystem.h"
+#include "engine/video/VideoPlayer.h"
 #include "engine/store/KeyValueStore.h"
 
 #include <charconv>
@@ -76,6 +79,10 @@ const std::map<std::string, Shape>& shapes() {
         {"axis", {2, 2, "axis NAME VALUE"}},
         {"tilt", {3, 3, "tilt X Y Z"}},
         {"back", {0, 0, "back"}},
+        {"touch", {2, 2, "touch X Y"}},
+        {"key", {1, 1, "key NAME"}},
+        {"key-down", {1, 1, "key-down NAME"}},
+        {"key-up", {1, 1, "key-up NAME"}},
         {"set", {3, 3, "set int|float|string KEY VALUE"}},
         {"call", {2, -1, "call PATH Type.operation [ARG...]"}},
         {"echo", {1, -1, "echo TEXT"}},
@@ -103,6 +110,12 @@ void validate(const ScriptCommand& c, const std::string& where) {
     if (c.verb == "wait-frames" && (!isInt(c.args[0]) || std::stoi(c.args[0]) < 0))
         throw ScriptError(where + "wait-frames needs a whole number");
     if (c.verb == "axis") needNumber(1);
+    if (c.verb == "touch") {
+        needNumber(0);
+        needNumber(1);
+        double x = std::stod(c.args[0]), y = std::stod(c.args[1]);
+        if (x < 0 || x > 1 || y < 0 || y > 1) throw ScriptError(where + "touch takes screen fractions 0..1 (0 0 is top-left)");
+    }
     if (c.verb == "tilt") { needNumber(0); needNumber(1); needNumber(2); }
     if (c.verb == "set") {
         const std::string& type = c.args[0];
@@ -233,6 +246,25 @@ bool ScriptRunner::run(const ScriptCommand& c) {
     if (c.verb == "axis") { Input::setAxis(a[0], std::stof(a[1])); return true; }
     if (c.verb == "tilt") { Input::setAcceleration({std::stof(a[0]), std::stof(a[1]), std::stof(a[2])}); return true; }
     if (c.verb == "back") { Input::pressBack(); return true; }
+    if (c.verb == "touch") {
+        // A finger down and up where a player would touch: the UI under it, and any video
+        // that a touch skips. Fractions of the screen from the top-left, as people point.
+        VideoPlayer::screenTouched();
+        if (ui::UiSystem* ui = ui::UiSystem::instance()) {
+            glm::vec2 size = ui->screenSize();
+            glm::vec2 p(std::stof(a[0]) * size.x, (1.0f - std::stof(a[1])) * size.y);
+            ui->pointerDown(0, p);
+            ui->pointerUp(0, p);
+        }
+        return true;
+    }
+    if (c.verb == "key" || c.verb == "key-down" || c.verb == "key-up") {
+        InputBindings* b = InputBindings::instance();
+        if (!b) { fail(c, "no key bindings in this run"); return true; }
+        if (c.verb != "key-up") b->keyDown(a[0]);
+        if (c.verb != "key-down") b->keyUp(a[0]);
+        return true;
+    }
     if (c.verb == "set") {
         KeyValueStore& store = KeyValueStore::global();
         if (a[0] == "int") store.setInt(a[1], std::stoi(a[2]));

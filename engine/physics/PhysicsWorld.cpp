@@ -1,0 +1,991 @@
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsBody.h"
+#include "engine/physics/Rigidbody.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <exception>
+#include <glm/gtx/quaternion.hpp>
+
+namespace iw {
+namespace {
+PhysicsWorld* g_instance = nullptr;
+
+// Resting contacts hover around zero distance; a small allowance keeps them from flickering
+// between exit and enter. Trigger overlaps count only real penetration.
+constexpr float kTouchSlop = 0.01f;
+
+uint64_t pairKey(uint32_t a, uint32_t b) { return (static_cast<uint64_t>(a) << 32) | b; }
+
+bool inLayers(const Collider& c, int layerMask) {
+    int layer = c.gameObject().layer();
+    return layer >= 0 && layer < 32 && (static_cast<unsigned>(layerMask) & (1u << layer)) != 0;
+}
+
+PhysicsBody* bodyOf(const btCollisionObject* o) { return o ? static_cast<PhysicsBody*>(o->getUserPointer()) : nullptr; }
+
+int childIndex(const btCollisionWorld::LocalShapeInfo* info) { return info ? info->m_triangleIndex : -1; }
+
+// Bullet's damping is the fraction of speed lost per second; drag as designers set it slows a
+// body by 1 / (1 + drag × dt) each step.
+float dampingFor(float drag) {
+    if (drag <= 0) return 0.0f;
+    double dt = Time::kFixedDeltaTime;
+    return static_cast<float>(std::clamp(1.0 - std::pow(1.0 + drag * dt, -1.0 / dt), 0.0, 1.0));
+}
+
+template <class F>
+void sendTo(GameObject& o, F&& f) {
+    if (!o.activeInHierarchy()) return;
+    // A copy, so callbacks may add components; most objects have only a few.
+    const size_t n = o.components().size();
+    std::array<Component*, 8> small{};
+    std::vector<Component*> large;
+    Component** list = small.data();
+    if (n > small.size()) {
+        large.resize(n);
+        list = large.data();
+    }
+    for (size_t i = 0; i < n; ++i) list[i] = o.components()[i].get();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = list[i];
+        if (c->destroyed() || !c->enabled() || !o.activeInHierarchy()) continue;
+        try {
+            f(*c);
+        } catch (const std::exception& e) {
+            log::error("physics callback of {}:{} threw: {}", o.path(), c->typeName(), e.what());
+        } catch (...) {
+            log::error("physics callback of {}:{} threw an unknown exception", o.path(), c->typeName());
+        }
+    }
+}
+
+// Calls f on the collider's object and, when the collider sits below its Rigidbody, on the
+// body's object too.
+template <class F>
+void notify(Collider& self, F&& f) {
+    GameObject& owner = self.gameObject();
+    sendTo(owner, f);
+    if (Rigidbody* rb = self.attachedRigidbody(); rb && &rb->gameObject() != &owner) sendTo(rb->gameObject(), f);
+}
+} // namespace
+
+struct PhysicsWorld::Bullet {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    btSphereShape placeholder{0.5f}; // shape of a body whose colliders are all triggers
+};
+
+struct PhysicsWorld::Touch {
+    uint64_t key = 0;
+    Collider* a = nullptr; // smaller id
+    Collider* b = nullptr;
+    bool trigger = false;
+    int count = 0;
+    std::array<ContactPoint, 4> points{}; // normals from b towards a
+    float impulse = 0.0f;
+
+    void add(const btManifoldPoint& pt, const glm::vec3& normal) {
+        impulse += pt.getAppliedImpulse();
+        if (count == static_cast<int>(points.size())) return;
+        points[static_cast<size_t>(count++)] = {toGlm((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f), normal,
+                                                pt.getDistance()};
+    }
+};
+
+PhysicsWorld::PhysicsWorld() : bullet_(std::make_unique<Bullet>()), world_(&bullet_->world) {
+    world_->setGravity(toBt(gravity_));
+    world_->setForceUpdateAllAabbs(false);
+    previous_ = g_instance;
+    g_instance = this;
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    dropAll(nullptr);
+    if (g_instance == this) g_instance = previous_;
+}
+
+PhysicsWorld* PhysicsWorld::instance() { return g_instance; }
+
+void PhysicsWorld::setGravity(const glm::vec3& g) {
+    gravity_ = g;
+    world_->setGravity(toBt(g));
+    for (Rigidbody* rb : bodies_) wake(*rb);
+}
+
+void PhysicsWorld::sceneWillUnload(Scene& scene) { dropAll(&scene); }
+
+void PhysicsWorld::sceneLoaded(Scene& scene) { adopt(scene); }
+
+void PhysicsWorld::adopt(Scene& scene) {
+    for (GameObject* root : scene.roots()) {
+        for (Rigidbody* rb : root->getComponentsInChildren<Rigidbody>())
+            if (rb->isActiveAndEnabled() && !rb->world_) add(*rb);
+        for (Collider* c : root->getComponentsInChildren<Collider>())
+            if (c->isActiveAndEnabled() && !c->world_) add(*c);
+    }
+}
+
+// Unloading takes everything out quietly: nobody leaves a trigger because the level ended.
+void PhysicsWorld::dropAll(Scene* onlyScene) {
+    auto mine = [&](const Component& c) { return !onlyScene || &c.gameObject().scene() == onlyScene; };
+    std::vector<Collider*> keepColliders;
+    for (Collider* c : colliders_) {
+        if (!mine(*c)) {
+            c->registryIndex_ = keepColliders.size();
+            keepColliders.push_back(c);
+            continue;
+        }
+        if (c->body_) removeFromBullet(*c->body_);
+        c->world_ = nullptr;
+        c->host_ = nullptr;
+        c->placedRigidbody_ = nullptr;
+        c->dirty_ = false;
+    }
+    std::vector<Rigidbody*> keepBodies;
+    for (Rigidbody* rb : bodies_) {
+        if (!mine(*rb)) {
+            rb->registryIndex_ = keepBodies.size();
+            keepBodies.push_back(rb);
+            continue;
+        }
+        if (rb->body_) {
+            removeFromBullet(*rb->body_);
+            rb->body_->parts.clear();
+        }
+        rb->world_ = nullptr;
+        rb->dirty_ = false;
+    }
+    colliders_ = std::move(keepColliders);
+    bodies_ = std::move(keepBodies);
+    std::erase_if(pairs_, [](const PairRecord& p) { return !p.a || !p.b || !p.a->world_ || !p.b->world_; });
+}
+
+void PhysicsWorld::add(Collider& c) {
+    if (c.world_) return;
+    c.world_ = this;
+    c.id_ = nextId_++;
+    c.registryIndex_ = colliders_.size();
+    c.placedTrigger_ = c.isTrigger;
+    colliders_.push_back(&c);
+    c.dirty_ = false;
+    markDirty(c);
+}
+
+void PhysicsWorld::remove(Collider& c) {
+    if (c.world_ != this) return;
+    exitPairsOf(c);
+    if (c.world_ != this) return; // a callback took it out already
+    if (c.body_) removeFromBullet(*c.body_);
+    Rigidbody* host = c.host_;
+    c.host_ = nullptr;
+    const size_t i = c.registryIndex_;
+    colliders_[i] = colliders_.back();
+    colliders_[i]->registryIndex_ = i;
+    colliders_.pop_back();
+    c.world_ = nullptr;
+    c.dirty_ = false;
+    c.placedRigidbody_ = nullptr;
+    // The compound must let go of the shape before the collider can free it.
+    if (host && host->world_ == this) rebuildBody(*host);
+}
+
+void PhysicsWorld::add(Rigidbody& rb) {
+    if (rb.world_) return;
+    rb.world_ = this;
+    rb.registryIndex_ = bodies_.size();
+    bodies_.push_back(&rb);
+    rb.dirty_ = false;
+    markDirty(rb);
+}
+
+void PhysicsWorld::remove(Rigidbody& rb) {
+    if (rb.world_ != this) return;
+    if (rb.body_) {
+        if (btRigidBody* body = rb.body_->rigid(); body && rb.body_->inWorld && !body->isKinematicObject()) {
+            rb.velocity_ = toGlm(body->getLinearVelocity());
+            rb.angularVelocity_ = toGlm(body->getAngularVelocity());
+        }
+        removeFromBullet(*rb.body_);
+        rb.body_->parts.clear();
+    }
+    const size_t i = rb.registryIndex_;
+    bodies_[i] = bodies_.back();
+    bodies_[i]->registryIndex_ = i;
+    bodies_.pop_back();
+    rb.world_ = nullptr;
+    rb.dirty_ = false;
+    // Its colliders stay where they are, as static ones, until placed again.
+    for (Collider* c : rb.gameObject().getComponentsInChildren<Collider>(true)) {
+        if (c->world_ != this || (c->host_ != &rb && c->placedRigidbody_ != &rb)) continue;
+        c->host_ = nullptr;
+        c->placedRigidbody_ = nullptr;
+        markDirty(*c);
+    }
+}
+
+void PhysicsWorld::markDirty(Collider& c) {
+    if (c.dirty_ || c.world_ != this) return;
+    c.dirty_ = true;
+    dirtyColliders_.emplace_back(&c);
+}
+
+void PhysicsWorld::markDirty(Rigidbody& rb) {
+    if (rb.dirty_ || rb.world_ != this) return;
+    rb.dirty_ = true;
+    dirtyBodies_.emplace_back(&rb);
+}
+
+void PhysicsWorld::wake(Rigidbody& rb) {
+    if (rb.body_ && rb.body_->object && rb.body_->inWorld && !rb.isKinematic) rb.body_->object->activate(true);
+}
+
+Rigidbody* PhysicsWorld::resolveRigidbody(const Collider& c) const {
+    if (c.selfMoving()) return nullptr;
+    for (const Transform* t = &c.transform(); t; t = t->parent())
+        if (Rigidbody* rb = t->gameObject().getComponent<Rigidbody>()) return rb->world_ == this ? rb : nullptr;
+    return nullptr;
+}
+
+Pose PhysicsWorld::colliderPose(const Collider& c) const {
+    const Transform& t = c.transform();
+    glm::vec3 offset = c.center * t.lossyScale();
+    if (c.selfMoving()) return {t.position() + offset, glm::quat(1, 0, 0, 0)};
+    glm::quat q = t.rotation();
+    return {t.position() + q * offset, q};
+}
+
+void PhysicsWorld::addToBullet(PhysicsBody& b) {
+    if (b.inWorld) return;
+    if (btRigidBody* rb = b.rigid()) world_->addRigidBody(rb, b.group, b.mask);
+    else world_->addCollisionObject(b.object.get(), b.group, b.mask);
+    b.inWorld = true;
+}
+
+void PhysicsWorld::removeFromBullet(PhysicsBody& b) {
+    if (!b.inWorld) return;
+    if (btRigidBody* rb = b.rigid()) world_->removeRigidBody(rb);
+    else world_->removeCollisionObject(b.object.get());
+    b.inWorld = false;
+}
+
+void PhysicsWorld::releaseStandalone(Collider& c) {
+    if (!c.body_) return;
+    removeFromBullet(*c.body_);
+    c.body_.reset();
+}
+
+void PhysicsWorld::buildShape(Collider& c) {
+    glm::vec3 scale = glm::max(glm::abs(c.transform().lossyScale()), glm::vec3(1e-4f));
+    Collider::ShapeKey key = c.shapeKey();
+    if (c.shape_ && key == c.builtKey_ && scale == c.builtScale_) return;
+    std::unique_ptr<btCollisionShape> old = std::move(c.shape_);
+    c.shape_ = c.makeShape(scale);
+    c.builtKey_ = key;
+    c.builtScale_ = scale;
+    if (c.body_ && c.body_->object) {
+        // Re-adding drops the cached contact algorithms, which are chosen by shape type.
+        bool was = c.body_->inWorld;
+        removeFromBullet(*c.body_);
+        c.body_->object->setCollisionShape(c.shape_.get());
+        if (was) addToBullet(*c.body_);
+    }
+    if (c.host_ && c.host_->world_ == this) rebuildBody(*c.host_);
+}
+
+void PhysicsWorld::flush() {
+    if (dirtyColliders_.empty() && dirtyBodies_.empty()) return;
+    std::vector<Rigidbody*> rebuild;
+    auto bodies = std::move(dirtyBodies_);
+    dirtyBodies_.clear();
+    for (auto& ref : bodies) {
+        Rigidbody* rb = ref.get();
+        if (!rb || !rb->dirty_) continue;
+        rb->dirty_ = false;
+        if (rb->world_ != this) continue;
+        rebuild.push_back(rb);
+        // Colliders below it, static until now, join it.
+        for (Collider* c : rb->gameObject().getComponentsInChildren<Collider>())
+            if (c->world_ == this && c->placedRigidbody_ != rb) markDirty(*c);
+    }
+    auto colliders = std::move(dirtyColliders_);
+    dirtyColliders_.clear();
+    for (auto& ref : colliders) {
+        Collider* c = ref.get();
+        if (!c || !c->dirty_) continue;
+        c->dirty_ = false;
+        if (c->world_ == this) placeCollider(*c, rebuild);
+    }
+    for (Rigidbody* rb : rebuild)
+        if (rb->world_ == this) rebuildBody(*rb);
+}
+
+void PhysicsWorld::placeCollider(Collider& c, std::vector<Rigidbody*>& rebuild) {
+    auto needsRebuild = [&](Rigidbody* rb) {
+        if (std::find(rebuild.begin(), rebuild.end(), rb) == rebuild.end()) rebuild.push_back(rb);
+    };
+    buildShape(c);
+    Rigidbody* rb = resolveRigidbody(c);
+    const bool joins = rb && !c.isTrigger && !c.standaloneOnly();
+    if (c.host_ && (c.host_ != rb || !joins)) {
+        needsRebuild(c.host_);
+        c.host_ = nullptr;
+    }
+    c.placedRigidbody_ = rb;
+    c.placedTrigger_ = c.isTrigger;
+    if (joins) {
+        releaseStandalone(c);
+        c.host_ = rb;
+        needsRebuild(rb);
+        return;
+    }
+
+    Motion motion = Motion::Static;
+    if (c.selfMoving()) motion = Motion::Kinematic;
+    else if (rb) motion = rb->isKinematic ? Motion::Kinematic : Motion::Dynamic;
+    if (!c.isTrigger && motion == Motion::Dynamic) {
+        log::warn("{}: a mesh collider cannot take part in a dynamic body; it follows it as a kinematic one",
+                  c.gameObject().path());
+        motion = Motion::Kinematic;
+    }
+    int g = 0;
+    if (c.isTrigger) g = motion == Motion::Static ? group::kStaticTrigger : motion == Motion::Kinematic ? group::kKinematicTrigger : group::kDynamicTrigger;
+    else g = motion == Motion::Static ? group::kStaticSolid : group::kKinematicSolid;
+
+    if (!c.body_) {
+        c.body_ = std::make_unique<PhysicsBody>();
+        c.body_->object = std::make_unique<btCollisionObject>();
+    } else {
+        removeFromBullet(*c.body_);
+    }
+    PhysicsBody& b = *c.body_;
+    b.parts = {&c};
+    b.rigidbody = rb;
+    b.motion = motion;
+    b.group = g;
+    b.mask = group::maskFor(g);
+    btCollisionObject& o = *b.object;
+    o.setCollisionShape(c.shape_.get());
+    o.setUserPointer(&b);
+    int flags = motion == Motion::Static ? btCollisionObject::CF_STATIC_OBJECT : btCollisionObject::CF_KINEMATIC_OBJECT;
+    if (c.isTrigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    o.setCollisionFlags(flags);
+    o.setFriction(c.friction);
+    o.setRestitution(c.bounciness);
+    // Moving colliders stay awake to keep testing against sleeping bodies. Static ones sleep so
+    // that Bullet neither refreshes their boxes nor shuffles them back into its moving tree each
+    // step; they wake for the step in which code moves them.
+    o.forceActivationState(motion == Motion::Static ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
+    b.awakeStatic = false;
+    b.pose = colliderPose(c);
+    o.setWorldTransform(b.pose.toBt());
+    o.setInterpolationWorldTransform(b.pose.toBt());
+    addToBullet(b);
+}
+
+void PhysicsWorld::rebuildBody(Rigidbody& rb) {
+    if (!rb.body_) rb.body_ = std::make_unique<PhysicsBody>();
+    PhysicsBody& b = *rb.body_;
+    btRigidBody* body = b.rigid();
+    if (body && b.inWorld && !body->isKinematicObject()) {
+        rb.velocity_ = toGlm(body->getLinearVelocity());
+        rb.angularVelocity_ = toGlm(body->getAngularVelocity());
+    }
+    removeFromBullet(b);
+
+    const Transform& t = rb.transform();
+    const Pose pose{t.position(), t.rotation()};
+    const Pose inverse = pose.inverse();
+    b.parts.clear();
+    b.partPoses.clear();
+    for (Collider* c : rb.gameObject().getComponentsInChildren<Collider>()) {
+        if (c->world_ != this || c->host_ != &rb || !c->shape_) continue;
+        b.parts.push_back(c);
+        if (&c->gameObject() == &rb.gameObject()) b.partPoses.push_back({c->center * t.lossyScale(), glm::quat(1, 0, 0, 0)});
+        else b.partPoses.push_back(inverse * colliderPose(*c));
+    }
+
+    std::unique_ptr<btCompoundShape> oldCompound = std::move(b.compound);
+    btCollisionShape* shape = &bullet_->placeholder;
+    const bool single = b.parts.size() == 1 && glm::length(b.partPoses[0].position) < 1e-6f &&
+                        std::abs(b.partPoses[0].rotation.w) > 1.0f - 1e-6f;
+    if (single) {
+        shape = b.parts[0]->shape_.get();
+    } else if (!b.parts.empty()) {
+        b.compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.parts.size()));
+        for (size_t i = 0; i < b.parts.size(); ++i) b.compound->addChildShape(b.partPoses[i].toBt(), b.parts[i]->shape_.get());
+        shape = b.compound.get();
+    }
+
+    const bool kinematic = rb.isKinematic;
+    if (!body) {
+        b.motionState = std::make_unique<btDefaultMotionState>(pose.toBt());
+        btRigidBody::btRigidBodyConstructionInfo info(kinematic ? 0.0f : 1.0f, b.motionState.get(), shape);
+        b.object = std::make_unique<btRigidBody>(info);
+        body = b.rigid();
+    }
+    body->setCollisionShape(shape);
+    body->setUserPointer(&b);
+    int flags = kinematic ? btCollisionObject::CF_KINEMATIC_OBJECT : 0;
+    if (b.parts.empty()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    body->setCollisionFlags(flags);
+    body->setWorldTransform(pose.toBt());
+    body->setInterpolationWorldTransform(pose.toBt());
+    b.motionState->setWorldTransform(pose.toBt());
+    if (!b.parts.empty()) {
+        body->setFriction(b.parts[0]->friction);
+        body->setRestitution(b.parts[0]->bounciness);
+    }
+    if (kinematic) {
+        rb.velocity_ = rb.angularVelocity_ = glm::vec3(0.0f);
+        body->forceActivationState(DISABLE_DEACTIVATION);
+    } else {
+        if (rb.builtKinematic_) rb.velocity_ = rb.angularVelocity_ = glm::vec3(0.0f);
+        body->forceActivationState(ACTIVE_TAG);
+    }
+    body->setLinearVelocity(toBt(rb.velocity_));
+    body->setAngularVelocity(toBt(rb.angularVelocity_));
+    body->setInterpolationLinearVelocity(toBt(rb.velocity_));
+    body->setInterpolationAngularVelocity(toBt(rb.angularVelocity_));
+    body->clearForces();
+    rb.builtKinematic_ = kinematic;
+    rb.applied_ = {};
+    b.rigidbody = &rb;
+    b.motion = kinematic ? Motion::Kinematic : Motion::Dynamic;
+    b.group = kinematic ? group::kKinematicSolid : group::kDynamicSolid;
+    b.mask = b.parts.empty() ? 0 : group::maskFor(b.group);
+    b.pose = pose;
+    applyRigidbody(rb);
+    addToBullet(b);
+    body->activate(true);
+}
+
+// Mass, drag, gravity, freezes and CCD from the component's fields.
+void PhysicsWorld::applyRigidbody(Rigidbody& rb) {
+    PhysicsBody& b = *rb.body_;
+    btRigidBody* body = b.rigid();
+    Rigidbody::Applied want = rb.wanted(gravity_);
+    if (want == rb.applied_) return;
+    const bool kinematic = rb.builtKinematic_;
+    const float mass = kinematic ? 0.0f : std::max(rb.mass, 1e-3f);
+    btVector3 inertia(0, 0, 0);
+    if (!kinematic) body->getCollisionShape()->calculateLocalInertia(mass, inertia);
+    body->setMassProps(mass, inertia);
+    body->updateInertiaTensor();
+    body->setDamping(dampingFor(rb.drag), dampingFor(rb.angularDrag));
+    if (rb.useGravity) {
+        body->setFlags(body->getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+        body->setGravity(kinematic ? btVector3(0, 0, 0) : toBt(gravity_));
+    } else {
+        body->setFlags(body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        body->setGravity(btVector3(0, 0, 0));
+    }
+    const unsigned f = rb.freezeBits();
+    body->setLinearFactor(btVector3(f & 1u ? 0 : 1, f & 2u ? 0 : 1, f & 4u ? 0 : 1));
+    body->setAngularFactor(btVector3(f & 8u ? 0 : 1, f & 16u ? 0 : 1, f & 32u ? 0 : 1));
+    if (rb.continuousCollision) {
+        btVector3 lo, hi;
+        body->getCollisionShape()->getAabb(btTransform::getIdentity(), lo, hi);
+        btVector3 extent = hi - lo;
+        float smallest = std::max(std::min({extent.x(), extent.y(), extent.z()}), 1e-3f);
+        body->setCcdMotionThreshold(smallest * 0.5f);
+        body->setCcdSweptSphereRadius(smallest * 0.4f);
+    } else {
+        body->setCcdMotionThreshold(0);
+        body->setCcdSweptSphereRadius(0);
+    }
+    rb.applied_ = want;
+    if (b.inWorld && !kinematic) body->activate(true);
+}
+
+void PhysicsWorld::pushPoses() {
+    std::vector<Rigidbody*> rebuild;
+    for (Rigidbody* rb : bodies_) {
+        if (rb->dirty_ || !rb->body_ || !rb->body_->inWorld) continue;
+        PhysicsBody& b = *rb->body_;
+        btRigidBody* body = b.rigid();
+        if (rb->isKinematic != rb->builtKinematic_) {
+            rebuild.push_back(rb);
+            // Its triggers change group with it.
+            for (Collider* c : rb->gameObject().getComponentsInChildren<Collider>())
+                if (c->world_ == this && c->placedRigidbody_ == rb && c->body_) markDirty(*c);
+            continue;
+        }
+        applyRigidbody(*rb);
+        const Transform& t = rb->transform();
+        const Pose now{t.position(), t.rotation()};
+        if (now == b.pose) continue;
+        b.pose = now;
+        if (rb->builtKinematic_) {
+            // Bullet reads the motion state in the step and derives the velocity that pushes others.
+            b.motionState->setWorldTransform(now.toBt());
+            body->setWorldTransform(now.toBt());
+        } else {
+            body->setWorldTransform(now.toBt());
+            body->setInterpolationWorldTransform(now.toBt());
+            b.motionState->setWorldTransform(now.toBt());
+            body->activate(true);
+        }
+        world_->updateSingleAabb(body);
+    }
+    for (Rigidbody* rb : rebuild) rebuildBody(*rb);
+
+    rebuild.clear();
+    for (size_t i = 0; i < colliders_.size(); ++i) {
+        Collider& c = *colliders_[i];
+        if (c.dirty_) continue;
+        buildShape(c);
+        if (c.isTrigger != c.placedTrigger_) {
+            markDirty(c);
+            continue;
+        }
+        if (c.body_ && c.body_->inWorld) {
+            PhysicsBody& b = *c.body_;
+            Pose now = colliderPose(c);
+            if (now == b.pose) {
+                if (b.awakeStatic) {
+                    b.awakeStatic = false;
+                    b.object->forceActivationState(ISLAND_SLEEPING);
+                }
+                continue;
+            }
+            b.pose = now;
+            b.object->setWorldTransform(now.toBt());
+            if (b.motion == Motion::Static && !b.awakeStatic) {
+                b.awakeStatic = true;
+                b.object->forceActivationState(ACTIVE_TAG);
+            }
+            world_->updateSingleAabb(b.object.get());
+        } else if (Rigidbody* host = c.host_; host && host->body_) {
+            // A child collider moved relative to its body (animated part): rebuild the compound.
+            const PhysicsBody& hb = *host->body_;
+            auto it = std::find(hb.parts.begin(), hb.parts.end(), &c);
+            if (it == hb.parts.end()) continue;
+            const Pose& was = hb.partPoses[static_cast<size_t>(it - hb.parts.begin())];
+            const Transform& ht = host->transform();
+            Pose rel = &c.gameObject() == &host->gameObject()
+                           ? Pose{c.center * ht.lossyScale(), glm::quat(1, 0, 0, 0)}
+                           : Pose{ht.position(), ht.rotation()}.inverse() * colliderPose(c);
+            if (glm::length(rel.position - was.position) > 1e-5f || glm::abs(glm::dot(rel.rotation, was.rotation)) < 1.0f - 1e-6f)
+                if (std::find(rebuild.begin(), rebuild.end(), host) == rebuild.end()) rebuild.push_back(host);
+        }
+    }
+    for (Rigidbody* rb : rebuild) rebuildBody(*rb);
+    flush();
+}
+
+void PhysicsWorld::syncTransforms() {
+    flush();
+    pushPoses();
+}
+
+void PhysicsWorld::placeStandalone(Collider& c, const Pose& pose) {
+    if (c.world_ != this || !c.body_ || !c.body_->inWorld) return;
+    c.body_->pose = pose;
+    c.body_->object->setWorldTransform(pose.toBt());
+    world_->updateSingleAabb(c.body_->object.get());
+}
+
+void PhysicsWorld::fixedStep() {
+    flush();
+    pushPoses();
+    for (Rigidbody* rb : bodies_) {
+        rb->stepStartVelocity_ = rb->velocity();
+        if (rb->force_ == glm::vec3(0.0f) && rb->torque_ == glm::vec3(0.0f)) continue;
+        if (btRigidBody* body = rb->body_ ? rb->body_->rigid() : nullptr; body && rb->body_->inWorld && !rb->builtKinematic_) {
+            body->applyCentralForce(toBt(rb->force_));
+            body->applyTorque(toBt(rb->torque_));
+            body->activate(true);
+        }
+        rb->force_ = rb->torque_ = glm::vec3(0.0f);
+    }
+    const btScalar dt = static_cast<btScalar>(Time::kFixedDeltaTime);
+    world_->stepSimulation(dt, 1, dt);
+    ++steps_;
+    writeBack();
+    std::vector<Touch> touches;
+    collectTouches(touches);
+    dispatch(touches);
+}
+
+void PhysicsWorld::writeBack() {
+    for (Rigidbody* rb : bodies_) {
+        if (!rb->body_ || !rb->body_->inWorld || rb->builtKinematic_) continue;
+        btRigidBody* body = rb->body_->rigid();
+        rb->velocity_ = toGlm(body->getLinearVelocity());
+        rb->angularVelocity_ = toGlm(body->getAngularVelocity());
+        if (!body->isActive()) continue;
+        Pose p = Pose::fromBt(body->getWorldTransform());
+        Transform& t = rb->transform();
+        t.setPosition(p.position);
+        t.setRotation(p.rotation);
+        // What the transform holds after the round trip, so only real moves by code count as teleports.
+        rb->body_->pose = {t.position(), t.rotation()};
+    }
+}
+
+void PhysicsWorld::collectTouches(std::vector<Touch>& out) {
+    btDispatcher* d = world_->getDispatcher();
+    const int n = d->getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+        const btPersistentManifold* m = d->getManifoldByIndexInternal(i);
+        const int points = m->getNumContacts();
+        if (points == 0) continue;
+        const PhysicsBody* b0 = bodyOf(m->getBody0());
+        const PhysicsBody* b1 = bodyOf(m->getBody1());
+        if (!b0 || !b1) continue;
+        for (int j = 0; j < points; ++j) {
+            const btManifoldPoint& pt = m->getContactPoint(j);
+            Collider* c0 = b0->part(pt.m_index0);
+            Collider* c1 = b1->part(pt.m_index1);
+            if (!c0 || !c1 || c0 == c1) continue;
+            if (c0->placedRigidbody_ && c0->placedRigidbody_ == c1->placedRigidbody_) continue; // parts of one body
+            const bool trigger = c0->placedTrigger_ || c1->placedTrigger_;
+            // Points are measured before the step moves the bodies; a solid pair that the solver
+            // pushed apart in this step touches even if it was still a little apart then.
+            if (trigger ? pt.getDistance() >= 0.0f : pt.getDistance() >= kTouchSlop && pt.getAppliedImpulse() <= 0.0f) continue;
+            const bool swap = c0->id_ > c1->id_;
+            const uint64_t key = swap ? pairKey(c1->id_, c0->id_) : pairKey(c0->id_, c1->id_);
+            // normalWorldOnB points from body 1 towards body 0.
+            glm::vec3 normal = toGlm(pt.m_normalWorldOnB) * (swap ? -1.0f : 1.0f);
+            if (out.empty() || out.back().key != key) {
+                Touch t;
+                t.key = key;
+                t.a = swap ? c1 : c0;
+                t.b = swap ? c0 : c1;
+                t.trigger = trigger;
+                out.push_back(t);
+            }
+            out.back().add(pt, normal);
+        }
+    }
+    std::sort(out.begin(), out.end(), [](const Touch& x, const Touch& y) { return x.key < y.key; });
+    // A compound gives one manifold per child pair: merge them.
+    size_t w = 0;
+    for (size_t r = 0; r < out.size(); ++r) {
+        if (w > 0 && out[w - 1].key == out[r].key) {
+            Touch& into = out[w - 1];
+            into.impulse += out[r].impulse;
+            for (int k = 0; k < out[r].count && into.count < 4; ++k) into.points[static_cast<size_t>(into.count++)] = out[r].points[static_cast<size_t>(k)];
+        } else {
+            if (w != r) out[w] = out[r];
+            ++w;
+        }
+    }
+    out.resize(w);
+}
+
+void PhysicsWorld::dispatch(std::vector<Touch>& touches) {
+    std::vector<PairRecord> next;
+    next.reserve(touches.size());
+    std::vector<PairRecord> exits;
+    std::vector<size_t> enters, stays;
+    size_t i = 0, j = 0;
+    while (i < pairs_.size() || j < touches.size()) {
+        if (j == touches.size() || (i < pairs_.size() && pairs_[i].key < touches[j].key)) {
+            exits.push_back(pairs_[i++]);
+            continue;
+        }
+        const Touch& t = touches[j];
+        bool stay = false;
+        bool announced = false;
+        if (i < pairs_.size() && pairs_[i].key == t.key) {
+            if (pairs_[i].trigger == t.trigger) {
+                stay = true;
+                announced = pairs_[i].announced;
+            } else {
+                exits.push_back(pairs_[i]);
+            }
+            ++i;
+        }
+        (stay && announced ? stays : enters).push_back(j);
+        next.push_back({t.key, Ref<Collider>(t.a), Ref<Collider>(t.b), t.trigger, announced});
+        ++j;
+    }
+    pairs_ = std::move(next);
+
+    auto find = [this](uint64_t key) -> PairRecord* {
+        auto it = std::lower_bound(pairs_.begin(), pairs_.end(), key, [](const PairRecord& p, uint64_t k) { return p.key < k; });
+        return it != pairs_.end() && it->key == key ? &*it : nullptr;
+    };
+    for (const PairRecord& p : exits)
+        if (p.announced) deliver(Phase::Exit, p, nullptr);
+    for (size_t k : enters) {
+        PairRecord* p = find(touches[k].key);
+        if (!p) continue; // a callback took one of the two out
+        p->announced = true;
+        PairRecord copy = *p;
+        deliver(Phase::Enter, copy, &touches[k]);
+    }
+    for (size_t k : stays) {
+        PairRecord* p = find(touches[k].key);
+        if (!p) continue;
+        PairRecord copy = *p;
+        deliver(Phase::Stay, copy, &touches[k]);
+    }
+}
+
+void PhysicsWorld::exitPairsOf(Collider& c) {
+    const uint32_t id = c.id_;
+    std::vector<PairRecord> gone;
+    std::erase_if(pairs_, [&](const PairRecord& p) {
+        if (static_cast<uint32_t>(p.key >> 32) != id && static_cast<uint32_t>(p.key) != id) return false;
+        gone.push_back(p);
+        return true;
+    });
+    for (const PairRecord& p : gone)
+        if (p.announced) deliver(Phase::Exit, p, nullptr);
+}
+
+void PhysicsWorld::deliver(Phase phase, const PairRecord& pair, const Touch* touch) {
+    Collider* a = pair.a.get();
+    Collider* b = pair.b.get();
+    if (!a || !b) return;
+    if (pair.trigger) {
+        auto call = [phase](Collider& other) {
+            return [phase, &other](Component& c) {
+                if (phase == Phase::Enter) c.onTriggerEnter(other);
+                else if (phase == Phase::Stay) c.onTriggerStay(other);
+                else c.onTriggerExit(other);
+            };
+        };
+        notify(*a, call(*b));
+        notify(*b, call(*a));
+        return;
+    }
+    auto side = [&](Collider& self, Collider& other, float sign) {
+        Collision col;
+        col.collider = &other;
+        col.gameObject = &other.gameObject();
+        col.rigidbody = other.attachedRigidbody();
+        col.thisCollider = &self;
+        // An impact reports the speed it came in with, not what the solver left of it.
+        auto speed = [phase](const Rigidbody* rb) {
+            if (!rb) return glm::vec3(0.0f);
+            return phase == Phase::Enter ? rb->stepStartVelocity_ : rb->velocity();
+        };
+        col.relativeVelocity = speed(self.attachedRigidbody()) - speed(col.rigidbody);
+        if (touch) {
+            glm::vec3 sum(0.0f);
+            for (int k = 0; k < touch->count; ++k) {
+                ContactPoint p = touch->points[static_cast<size_t>(k)];
+                p.normal *= sign;
+                sum += p.normal;
+                col.contacts.push_back(p);
+            }
+            if (glm::length(sum) > 0) col.impulse = glm::normalize(sum) * touch->impulse;
+        }
+        notify(self, [&](Component& c) {
+            if (phase == Phase::Enter) c.onCollisionEnter(col);
+            else if (phase == Phase::Stay) c.onCollisionStay(col);
+            else c.onCollisionExit(col);
+        });
+    };
+    side(*a, *b, 1.0f);
+    side(*b, *a, -1.0f);
+}
+
+namespace {
+struct RayFilter {
+    int layerMask;
+    bool hitTriggers;
+    bool accepts(const btCollisionObject* o) const {
+        const PhysicsBody* body = bodyOf(o);
+        if (!body || body->parts.empty()) return false;
+        return hitTriggers || o->hasContactResponse();
+    }
+    Collider* collider(const btCollisionObject* o, int child) const {
+        const PhysicsBody* body = bodyOf(o);
+        Collider* c = body ? body->part(child) : nullptr;
+        if (!c || !inLayers(*c, layerMask) || (!hitTriggers && c->actsAsTrigger())) return nullptr;
+        return c;
+    }
+};
+} // namespace
+
+bool PhysicsWorld::raycast(const glm::vec3& from, const glm::vec3& to, RaycastHit& hit, int layerMask, bool hitTriggers) {
+    flush();
+    if (from == to) return false;
+    struct Callback : btCollisionWorld::ClosestRayResultCallback {
+        Callback(const btVector3& a, const btVector3& b, RayFilter f) : ClosestRayResultCallback(a, b), filter(f) {}
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            return filter.accepts(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        }
+        btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+            Collider* c = filter.collider(r.m_collisionObject, childIndex(r.m_localShapeInfo));
+            if (!c) return m_closestHitFraction;
+            found = c;
+            return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
+        }
+        RayFilter filter;
+        Collider* found = nullptr;
+    };
+    Callback cb(toBt(from), toBt(to), {layerMask, hitTriggers});
+    world_->rayTest(toBt(from), toBt(to), cb);
+    if (!cb.hasHit() || !cb.found) return false;
+    hit.point = toGlm(cb.m_hitPointWorld);
+    hit.normal = glm::normalize(toGlm(cb.m_hitNormalWorld));
+    hit.distance = glm::length(to - from) * cb.m_closestHitFraction;
+    hit.collider = cb.found;
+    return true;
+}
+
+std::vector<RaycastHit> PhysicsWorld::raycastAll(const glm::vec3& from, const glm::vec3& to, int layerMask, bool hitTriggers) {
+    flush();
+    std::vector<RaycastHit> hits;
+    if (from == to) return hits;
+    struct Callback : btCollisionWorld::RayResultCallback {
+        Callback(RayFilter f, glm::vec3 a, glm::vec3 b, std::vector<RaycastHit>& out) : filter(f), from(a), to(b), hits(out) {}
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            return filter.accepts(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        }
+        btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+            Collider* c = filter.collider(r.m_collisionObject, childIndex(r.m_localShapeInfo));
+            if (!c) return m_closestHitFraction;
+            m_collisionObject = r.m_collisionObject;
+            btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+            RaycastHit h;
+            h.point = glm::mix(from, to, r.m_hitFraction);
+            h.normal = glm::normalize(toGlm(n));
+            h.distance = glm::length(to - from) * r.m_hitFraction;
+            h.collider = c;
+            hits.push_back(h);
+            return m_closestHitFraction;
+        }
+        RayFilter filter;
+        glm::vec3 from, to;
+        std::vector<RaycastHit>& hits;
+    };
+    Callback cb({layerMask, hitTriggers}, from, to, hits);
+    world_->rayTest(toBt(from), toBt(to), cb);
+    std::sort(hits.begin(), hits.end(), [](const RaycastHit& x, const RaycastHit& y) { return x.distance < y.distance; });
+    return hits;
+}
+
+namespace {
+struct OverlapCallback : btCollisionWorld::ContactResultCallback {
+    OverlapCallback(const btCollisionObject* probe, RayFilter f) : probe(probe), filter(f) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return filter.accepts(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0, const btCollisionObjectWrapper* w1, int,
+                             int index1) override {
+        if (cp.getDistance() > 0) return 0;
+        const bool probeFirst = w0->getCollisionObject() == probe;
+        Collider* c = filter.collider(probeFirst ? w1->getCollisionObject() : w0->getCollisionObject(), probeFirst ? index1 : index0);
+        if (c && std::find(found.begin(), found.end(), c) == found.end()) found.push_back(c);
+        return 0;
+    }
+    const btCollisionObject* probe;
+    RayFilter filter;
+    std::vector<Collider*> found;
+};
+
+glm::quat alongY(const glm::vec3& axis) {
+    float len = glm::length(axis);
+    if (len < 1e-6f) return glm::quat(1, 0, 0, 0);
+    return glm::rotation(glm::vec3(0, 1, 0), axis / len);
+}
+} // namespace
+
+std::vector<Collider*> PhysicsWorld::overlapSphere(const glm::vec3& center, float radius, int layerMask, bool hitTriggers) {
+    flush();
+    btSphereShape shape(std::max(radius, 1e-4f));
+    btCollisionObject probe;
+    probe.setCollisionShape(&shape);
+    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), toBt(center)));
+    OverlapCallback cb(&probe, {layerMask, hitTriggers});
+    world_->contactTest(&probe, cb);
+    return cb.found;
+}
+
+std::vector<Collider*> PhysicsWorld::overlapCapsule(const glm::vec3& a, const glm::vec3& b, float radius, int layerMask, bool hitTriggers) {
+    flush();
+    btCapsuleShape shape(std::max(radius, 1e-4f), glm::length(b - a));
+    btCollisionObject probe;
+    probe.setCollisionShape(&shape);
+    probe.setWorldTransform(Pose{(a + b) * 0.5f, alongY(b - a)}.toBt());
+    OverlapCallback cb(&probe, {layerMask, hitTriggers});
+    world_->contactTest(&probe, cb);
+    return cb.found;
+}
+
+bool PhysicsWorld::sweep(const btConvexShape& shape, const Pose& from, const glm::vec3& motion, RaycastHit& hit, int layerMask,
+                         bool hitTriggers, const btCollisionObject* ignore) {
+    flush();
+    const float length = glm::length(motion);
+    if (length < 1e-7f) return false;
+    struct Callback : btCollisionWorld::ClosestConvexResultCallback {
+        Callback(const btVector3& a, const btVector3& b, RayFilter f, const btCollisionObject* skip, glm::vec3 dir)
+            : ClosestConvexResultCallback(a, b), filter(f), skip(skip), dir(dir) {}
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            return o != skip && filter.accepts(o);
+        }
+        btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+            Collider* c = filter.collider(r.m_hitCollisionObject, childIndex(r.m_localShapeInfo));
+            if (!c) return m_closestHitFraction;
+            btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+            // A surface we move away from or along (touching at the start) does not stop us;
+            // the tolerance absorbs the noise of normals found at zero distance.
+            if (glm::dot(glm::normalize(toGlm(n)), dir) > -0.01f) return m_closestHitFraction;
+            found = c;
+            return ClosestConvexResultCallback::addSingleResult(r, normalInWorldSpace);
+        }
+        RayFilter filter;
+        const btCollisionObject* skip;
+        glm::vec3 dir;
+        Collider* found = nullptr;
+    };
+    const Pose to{from.position + motion, from.rotation};
+    Callback cb(toBt(from.position), toBt(to.position), {layerMask, hitTriggers}, ignore, motion / length);
+    world_->convexSweepTest(&shape, from.toBt(), to.toBt(), cb, 0.0f);
+    if (!cb.hasHit() || !cb.found) return false;
+    hit.point = toGlm(cb.m_hitPointWorld);
+    hit.normal = glm::normalize(toGlm(cb.m_hitNormalWorld));
+    hit.distance = length * cb.m_closestHitFraction;
+    hit.collider = cb.found;
+    return true;
+}
+
+glm::vec3 PhysicsWorld::depenetration(const btCollisionObject& object, int layerMask) {
+    flush();
+    struct Callback : btCollisionWorld::ContactResultCallback {
+        Callback(const btCollisionObject* self, RayFilter f) : self(self), filter(f) {}
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            return o != self && filter.accepts(o);
+        }
+        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0, const btCollisionObjectWrapper* w1, int,
+                                 int index1) override {
+            if (cp.getDistance() >= 0) return 0;
+            const bool selfFirst = w0->getCollisionObject() == self;
+            if (!filter.collider(selfFirst ? w1->getCollisionObject() : w0->getCollisionObject(), selfFirst ? index1 : index0)) return 0;
+            glm::vec3 n = toGlm(cp.m_normalWorldOnB) * (selfFirst ? 1.0f : -1.0f);
+            // Several points on one face ask for the same push; only add what is still missing.
+            float need = -cp.getDistance();
+            float have = glm::dot(push, n);
+            if (have < need) push += n * (need - have);
+            return 0;
+        }
+        const btCollisionObject* self;
+        RayFilter filter;
+        glm::vec3 push{0.0f};
+    };
+    Callback cb(&object, {layerMask, false});
+    world_->contactTest(const_cast<btCollisionObject*>(&object), cb);
+    return cb.push;
+}
+
+Rigidbody* RaycastHit::rigidbody() const { return collider ? collider->attachedRigidbody() : nullptr; }
+GameObject* RaycastHit::gameObject() const { return collider ? &collider->gameObject() : nullptr; }
+Transform* RaycastHit::transform() const { return collider ? &collider->transform() : nullptr; }
+
+} // namespace iw

@@ -1,0 +1,235 @@
+#include "engine/ui/UiSystem.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/input/Control.h"
+#include "engine/platform/Window.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiRenderer.h"
+
+#include <algorithm>
+
+namespace iw::ui {
+namespace {
+UiSystem* g_ui = nullptr;
+}
+
+UiSystem::UiSystem(Window* window) : window_(window) {
+    g_ui = this;
+    if (window_) screen_ = window_->drawableSize();
+}
+
+UiSystem::~UiSystem() {
+    detachRenderer();
+    if (g_ui == this) g_ui = nullptr;
+}
+
+UiSystem* UiSystem::instance() { return g_ui; }
+
+void UiSystem::setScreenSize(glm::ivec2 size) { screen_ = glm::max(size, glm::ivec2(1)); }
+
+glm::vec2 UiSystem::screenSize() const { return glm::vec2(screen_); }
+
+void UiSystem::setSafeAreaInsets(float left, float top, float right, float bottom) {
+    insets_ = glm::max(glm::vec4(left, top, right, bottom), glm::vec4(0.0f));
+}
+
+Rect UiSystem::safeArea() const {
+    glm::vec2 s = screenSize();
+    Rect r{{insets_.x, insets_.w}, {s.x - insets_.z, s.y - insets_.y}};
+    r.max = glm::max(r.max, r.min);
+    return r;
+}
+
+void UiSystem::attachRenderer(Renderer& renderer) {
+    detachRenderer();
+    renderer_ = &renderer;
+    renderer.addOverlay(this, [this](glm::ivec2 size) { drawOverlay(size); });
+}
+
+void UiSystem::detachRenderer() {
+    // The renderer may already be gone at shutdown; it took its overlays with it.
+    if (renderer_ && Renderer::instance() == renderer_) renderer_->removeOverlay(this);
+    renderer_ = nullptr;
+    gl_.reset();
+}
+
+void UiSystem::pollInput() {
+    if (window_) screen_ = glm::max(window_->drawableSize(), glm::ivec2(1));
+    frameStarted.raise();
+}
+
+void UiSystem::sceneWillUnload(Scene&) {
+    cancelPointers();
+    drawList_.clear();
+    layoutFrame_ = -1;
+}
+
+void UiSystem::ensureLayout() {
+    if (layoutFrame_ != Time::frameCount() || layoutScreen_ != screen_) layout();
+}
+
+void UiSystem::layout() {
+    drawList_.clear();
+    layoutFrame_ = Time::frameCount();
+    layoutScreen_ = screen_;
+    glm::vec2 screen = screenSize();
+    Rect full{{0, 0}, screen};
+    for (Canvas* c : Canvas::drawOrder()) {
+        Rect root = c->respectSafeArea ? safeArea() : full;
+        float scale = c->scaleFactorFor(screen);
+        c->setLayout(root, scale);
+        layoutObject(c->gameObject(), root, Affine{}, scale, true, root);
+    }
+}
+
+void UiSystem::layoutObject(GameObject& o, const Rect& parent, Affine f, float unit, bool isRoot, const Rect& rootRect) {
+    if (!o.activeInHierarchy()) return;
+    Rect lr = parent;
+    RectTransform* rt = o.getComponent<RectTransform>();
+    if (isRoot) lr = rootRect;
+    else if (rt && rt->enabled()) lr = rt->computeRect(parent, unit);
+    if (!isRoot) {
+        glm::vec2 s(o.transform().localScale());
+        if (s != glm::vec2(1.0f)) {
+            glm::vec2 pivot = rt ? lr.at(rt->pivot) : lr.center();
+            f.t = f.t + f.k * pivot * (1.0f - s);
+            f.k = f.k * s;
+        }
+    }
+    glm::vec2 a = f.apply(lr.min), b = f.apply(lr.max);
+    Rect screen{glm::min(a, b), glm::max(a, b)};
+    glm::vec2 pixelScale = glm::abs(f.k) * unit;
+    if (rt) rt->setLayout(lr, screen, pixelScale, layoutFrame_);
+    for (auto& comp : o.components()) {
+        Component* c = comp.get();
+        if (c->destroyed() || !c->enabled()) continue;
+        if (auto* g = dynamic_cast<Graphic*>(c)) {
+            g->setLayout(screen, pixelScale);
+            drawList_.push_back(g);
+        } else if (auto* btn = dynamic_cast<Button*>(c)) {
+            btn->applyTint();
+        }
+    }
+    for (Transform* child : o.transform().children()) layoutObject(child->gameObject(), lr, f, unit, false, rootRect);
+}
+
+const std::vector<Graphic*>& UiSystem::drawList() {
+    ensureLayout();
+    return drawList_;
+}
+
+std::vector<Graphic*> UiSystem::raycastAll(glm::vec2 p) {
+    ensureLayout();
+    std::vector<Graphic*> out;
+    for (auto it = drawList_.rbegin(); it != drawList_.rend(); ++it) {
+        Graphic* g = *it;
+        if (g->raycastTarget && g->isActiveAndEnabled() && g->rect().contains(p)) out.push_back(g);
+    }
+    return out;
+}
+
+Graphic* UiSystem::raycast(glm::vec2 p) {
+    ensureLayout();
+    for (auto it = drawList_.rbegin(); it != drawList_.rend(); ++it) {
+        Graphic* g = *it;
+        if (g->raycastTarget && g->isActiveAndEnabled() && g->rect().contains(p)) return g;
+    }
+    return nullptr;
+}
+
+Component* UiSystem::touchTargetOf(Graphic& g) {
+    for (Transform* t = &g.transform(); t; t = t->parent()) {
+        for (auto& comp : t->gameObject().components()) {
+            Component* c = comp.get();
+            if (c->destroyed() || !c->isActiveAndEnabled()) continue;
+            if (dynamic_cast<PointerTarget*>(c) || dynamic_cast<Control*>(c)) return c;
+        }
+        // A touch does not leave its canvas.
+        if (t->gameObject().getComponent<Canvas>()) break;
+    }
+    return nullptr;
+}
+
+void UiSystem::send(Component* target, const PointerEvent& e, int phase, bool inside) {
+    if (auto* pt = dynamic_cast<PointerTarget*>(target)) {
+        if (phase == 1) pt->onPointerDrag(e);
+        else if (phase == 2) pt->onPointerUp(e, inside);
+    } else if (auto* ctl = dynamic_cast<Control*>(target)) {
+        if (phase == 2) ctl->pointerUp(inside);
+    }
+}
+
+bool UiSystem::pointerDown(int id, glm::vec2 p) {
+    if (fingers_.count(id)) pointerUp(id, p); // a lost lift: end the old touch first
+    Graphic* g = raycast(p);
+    if (!g) return false;
+    Component* target = touchTargetOf(*g);
+    if (!target) return true;
+    PointerEvent e{id, p, p, {0, 0}};
+    bool accepted = false;
+    if (auto* pt = dynamic_cast<PointerTarget*>(target)) accepted = pt->onPointerDown(e);
+    else if (auto* ctl = dynamic_cast<Control*>(target)) accepted = ctl->pointerDown();
+    if (accepted) fingers_[id] = Finger{Ref<Component>(target), p, p};
+    return true;
+}
+
+void UiSystem::pointerMove(int id, glm::vec2 p) {
+    auto it = fingers_.find(id);
+    if (it == fingers_.end()) return;
+    Finger& f = it->second;
+    PointerEvent e{id, p, f.press, p - f.last};
+    f.last = p;
+    if (Component* target = f.target.get()) send(target, e, 1, true);
+}
+
+void UiSystem::pointerUp(int id, glm::vec2 p) {
+    auto it = fingers_.find(id);
+    if (it == fingers_.end()) return;
+    Finger f = it->second;
+    fingers_.erase(it);
+    Component* target = f.target.get();
+    if (!target) return;
+    Graphic* g = raycast(p);
+    bool inside = g && touchTargetOf(*g) == target;
+    send(target, PointerEvent{id, p, f.press, p - f.last}, 2, inside);
+}
+
+void UiSystem::cancelPointers() {
+    auto fingers = std::move(fingers_);
+    fingers_.clear();
+    for (auto& [id, f] : fingers)
+        if (Component* target = f.target.get()) send(target, PointerEvent{id, f.last, f.press, {0, 0}}, 2, false);
+}
+
+Component* UiSystem::pointerOwner(int id) const {
+    auto it = fingers_.find(id);
+    return it == fingers_.end() ? nullptr : it->second.target.get();
+}
+
+void UiSystem::buildMesh(UiMesh& mesh) {
+    ensureLayout();
+    mesh.clear();
+    int drawn = 0;
+    for (Graphic* g : drawList_) {
+        size_t before = mesh.vertices().size();
+        g->buildMesh(mesh);
+        if (mesh.vertices().size() != before) ++drawn;
+    }
+    stats_.graphics = drawn;
+    stats_.vertices = static_cast<int>(mesh.vertices().size());
+    stats_.drawCalls = static_cast<int>(mesh.batches().size());
+}
+
+void UiSystem::drawOverlay(glm::ivec2 size) {
+    if (size != screen_) setScreenSize(size);
+    buildMesh(mesh_);
+    if (mesh_.vertices().empty()) return;
+    if (!gl_) gl_ = std::make_unique<UiRenderer>();
+    gl_->draw(mesh_, size);
+}
+
+} // namespace iw::ui

@@ -1,0 +1,116 @@
+#pragma once
+#include "engine/core/Engine.h"
+#include "engine/core/Event.h"
+#include "engine/core/Ref.h"
+#include "engine/ui/PointerTarget.h"
+#include "engine/ui/Rect.h"
+#include "engine/ui/UiMesh.h"
+
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace iw {
+class Renderer;
+class Window;
+class Component;
+class GameObject;
+} // namespace iw
+
+namespace iw::ui {
+
+class Canvas;
+class Graphic;
+class UiRenderer;
+
+struct UiStats {
+    int graphics = 0;  // drawn last frame
+    int vertices = 0;
+    int drawCalls = 0;
+};
+
+// The canvas UI's part of the frame. Lays out every live canvas after lateUpdate and tweens
+// (so animated buttons are drawn and touched where they are), hands touches to the controls
+// under them, and draws the canvases as the renderer's overlay. Headless it does everything
+// but the drawing, so scenarios and tests touch the same rects a player would.
+//
+// Screen space: pixels of the drawn frame, origin at the bottom-left, y up. A finger owns the
+// control it went down on until it is lifted; other fingers press other controls meanwhile.
+class UiSystem : public EngineSystem {
+public:
+    static constexpr int kMouse = -1; // the mouse is one more finger
+
+    // With a window the screen follows its drawable size; without one, setScreenSize.
+    explicit UiSystem(Window* window = nullptr);
+    ~UiSystem() override;
+    UiSystem(const UiSystem&) = delete;
+    UiSystem& operator=(const UiSystem&) = delete;
+    static UiSystem* instance();
+
+    void setScreenSize(glm::ivec2 size);
+    glm::vec2 screenSize() const;
+    // Insets in pixels (notch, rounded corners, gesture bar); canvases keep inside them.
+    void setSafeAreaInsets(float left, float top, float right, float bottom);
+    Rect safeArea() const;
+
+    // Draws the canvases over every frame of `renderer`.
+    void attachRenderer(Renderer& renderer);
+    void detachRenderer();
+
+    void layout();
+    // Graphics in draw order (bottom first) as of the last layout.
+    const std::vector<Graphic*>& drawList();
+    Graphic* raycast(glm::vec2 p);
+    std::vector<Graphic*> raycastAll(glm::vec2 p); // top-most first
+    // The component a touch on `g` goes to: a PointerTarget or a Control on it or its parents.
+    static Component* touchTargetOf(Graphic& g);
+
+    // Returns true when the UI took the touch (it hit a raycast target), so free camera drags
+    // start only on empty screen.
+    bool pointerDown(int id, glm::vec2 p);
+    void pointerMove(int id, glm::vec2 p);
+    void pointerUp(int id, glm::vec2 p);
+    void cancelPointers();
+    Component* pointerOwner(int id) const;
+    bool pointerIsDown(int id) const { return fingers_.count(id) > 0; }
+
+    // Canvas geometry of the current layout, without GL (benchmarks, tests).
+    void buildMesh(UiMesh& mesh);
+    const UiStats& stats() const { return stats_; }
+
+    // Raised at the input step of every frame, before or after that frame's touches arrive
+    // (widgets with per-frame values clear them here unless already written this frame).
+    static inline Event<> frameStarted;
+
+    void pollInput() override;
+    void lateFrame() override { layout(); }
+    void sceneWillUnload(Scene&) override;
+
+private:
+    struct Finger {
+        Ref<Component> target;
+        glm::vec2 press{0.0f}, last{0.0f};
+    };
+    struct Affine {
+        glm::vec2 k{1.0f}, t{0.0f};
+        glm::vec2 apply(glm::vec2 p) const { return k * p + t; }
+    };
+    void ensureLayout();
+    void layoutObject(GameObject& o, const Rect& parent, Affine f, float unit, bool isRoot, const Rect& rootRect);
+    void drawOverlay(glm::ivec2 size);
+    void send(Component* target, const PointerEvent& e, int phase, bool inside);
+
+    Window* window_ = nullptr;
+    Renderer* renderer_ = nullptr;
+    glm::ivec2 screen_{1280, 720};
+    glm::vec4 insets_{0.0f}; // left, top, right, bottom
+    std::vector<Graphic*> drawList_;
+    int64_t layoutFrame_ = -1;
+    glm::ivec2 layoutScreen_{0};
+    std::map<int, Finger> fingers_;
+    std::unique_ptr<UiRenderer> gl_;
+    UiMesh mesh_;
+    UiStats stats_;
+};
+
+} // namespace iw::ui

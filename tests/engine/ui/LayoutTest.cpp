@@ -1,0 +1,91 @@
+#include "UiFixture.h"
+
+namespace iw {
+namespace {
+
+using test::expectRect;
+using test::UiTest;
+
+struct Screen {
+    const char* what;
+    glm::ivec2 size;
+    float match;
+    glm::vec4 insets; // left, top, right, bottom
+    float scale;
+    // Expected rects, min then max.
+    glm::vec4 stick, pause, bar, strip;
+};
+
+class Layout : public UiTest {};
+
+TEST_F(Layout, AnchorsAndPivotsPlaceTheHudOnEveryScreen) {
+    const Screen screens[] = {
+        {"16:9 at the reference size", {1920, 1080}, 0.5f, {0, 0, 0, 0}, 1.0f,
+         {40, 40, 340, 340}, {30, 930, 150, 1050}, {660, 1020, 1260, 1060}, {50, 0, 1870, 80}},
+        {"16:9 at half size scales everything by half", {960, 540}, 0.5f, {0, 0, 0, 0}, 0.5f,
+         {20, 20, 170, 170}, {15, 465, 75, 525}, {330, 510, 630, 530}, {25, 0, 935, 40}},
+        {"19.5:9 with a notch on the left and a gesture bar keeps inside the safe area", {2340, 1080}, 1.0f,
+         {80, 0, 0, 40}, 1.0f,
+         {120, 80, 420, 380}, {110, 930, 230, 1050}, {910, 1020, 1510, 1060}, {130, 40, 2290, 120}},
+        {"4:3 matched on width shrinks to the width", {1024, 768}, 0.0f, {0, 0, 0, 0}, 1024.0f / 1920.0f,
+         {21.333f, 21.333f, 181.333f, 181.333f}, {16, 688, 80, 752}, {352, 736, 672, 757.333f},
+         {26.667f, 0, 997.333f, 42.667f}},
+    };
+    GameObject* stick = element("Stick", nullptr, {0, 0}, {0, 0}, {40, 40}, {300, 300});
+    GameObject* pause = element("Pause", nullptr, {0, 1}, {0, 1}, {30, -30}, {120, 120});
+    GameObject* bar = element("Bar", nullptr, {0.5f, 1}, {0.5f, 1}, {0, -20}, {600, 40});
+    GameObject* strip = element("Strip", nullptr, {0, 0}, {0.5f, 0}, {0, 0}, {-100, 80});
+    strip->getComponent<ui::RectTransform>()->anchorMax = {1, 0};
+
+    for (const Screen& s : screens) {
+        SCOPED_TRACE(s.what);
+        ui.setScreenSize(s.size);
+        ui.setSafeAreaInsets(s.insets.x, s.insets.y, s.insets.z, s.insets.w);
+        canvas->matchWidthOrHeight = s.match;
+        frames(1);
+        EXPECT_NEAR(canvas->scaleFactor(), s.scale, 1e-4f);
+        auto check = [](GameObject* o, glm::vec4 e) { expectRect(test::UiTest::rectOf(o), {e.x, e.y}, {e.z, e.w}); };
+        check(stick, s.stick);
+        check(pause, s.pause);
+        check(bar, s.bar);
+        check(strip, s.strip);
+    }
+}
+
+TEST_F(Layout, ChildrenFollowTheirParentsRectAndScale) {
+    GameObject* panel = element("Panel", nullptr, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {800, 400});
+    GameObject* fill = element("Fill", panel, {0, 0}, {0.5f, 0.5f}, {0, 0}, {-20, -20});
+    fill->getComponent<ui::RectTransform>()->anchorMax = {1, 1};
+    GameObject* corner = element("Corner", panel, {1, 1}, {1, 1}, {-10, -10}, {50, 50});
+    frames(1);
+    expectRect(rectOf(panel), {560, 340}, {1360, 740});
+    expectRect(rectOf(fill), {570, 350}, {1350, 730});
+    expectRect(rectOf(corner), {1300, 680}, {1350, 730});
+
+    // A pressed-button tween scales the object: it and its children shrink about its pivot.
+    panel->transform().setLocalScale({0.5f, 0.5f, 1});
+    frames(1);
+    expectRect(rectOf(panel), {760, 440}, {1160, 640});
+    expectRect(rectOf(fill), {765, 445}, {1155, 635});
+    expectRect(rectOf(corner), {1130, 610}, {1155, 635});
+    expectRect(panel->getComponent<ui::RectTransform>()->layoutRect(), {560, 340}, {1360, 740});
+}
+
+TEST_F(Layout, CanvasesDrawInSortOrderAndInactiveObjectsAreLeftOut) {
+    ui::Image* low = image("Low", {100, 100}, {50, 50});
+    GameObject* topCanvas = scene->createObject("Dialogs");
+    auto* top = topCanvas->addComponent<ui::Canvas>();
+    top->sortOrder = 5;
+    ui::Image* high = image("High", {100, 100}, {50, 50}, topCanvas);
+    canvas->sortOrder = 10;
+    ui::Image* hidden = image("Hidden", {100, 100}, {50, 50});
+    hidden->gameObject().setActive(false);
+    frames(1);
+    const auto& list = ui.drawList();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0], high);
+    EXPECT_EQ(list[1], low);
+}
+
+} // namespace
+} // namespace iw
