@@ -24,11 +24,15 @@ std::map<std::string, std::weak_ptr<AudioClip>>& cache() {
 std::string resolve(const std::string& nameOrPath) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    if (fs::path(nameOrPath).is_absolute() || searchPaths().empty()) return nameOrPath;
+    if (fs::path(nameOrPath).is_absolute()) return nameOrPath;
     for (const std::string& dir : searchPaths()) {
         fs::path p = fs::path(dir) / nameOrPath;
         if (fs::exists(p, ec)) return p.string();
     }
+#ifdef IRONWING_GENERATED_ASSET_DIR
+    // Sounds are synthesised at build time: a build finds its own without being told.
+    if (fs::path p = fs::path(IRONWING_GENERATED_ASSET_DIR) / nameOrPath; fs::exists(p, ec)) return p.string();
+#endif
     return nameOrPath;
 }
 

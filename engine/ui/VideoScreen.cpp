@@ -24,8 +24,11 @@ void VideoScreen::lateUpdate() {
         texture_->repeat = false;
         texture_->name = "video";
     }
-    std::vector<uint8_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-    std::memcpy(pixels.data(), p->rgba(), pixels.size());
+    // Video rows come top first; textures are drawn bottom row first.
+    const size_t row = static_cast<size_t>(w) * 4;
+    std::vector<uint8_t> pixels(row * static_cast<size_t>(h));
+    for (int y = 0; y < h; ++y)
+        std::memcpy(pixels.data() + row * static_cast<size_t>(h - 1 - y), p->rgba() + row * static_cast<size_t>(y), row);
     texture_->setPixels(std::move(pixels));
     image->sprite = texture_;
 }

@@ -36,6 +36,11 @@ std::string resolve(const std::string& name) {
     if (fs::path(name).is_absolute()) return name;
     for (const std::string& dir : searchPaths())
         if (fs::exists(fs::path(dir) / name, ec)) return (fs::path(dir) / name).string();
+#ifdef IRONWING_GENERATED_ASSET_DIR
+    // The splash video is rendered at build time: a build finds its own without being told.
+    for (const char* sub : {"", "video"})
+        if (fs::path p = fs::path(IRONWING_GENERATED_ASSET_DIR) / sub / name; fs::exists(p, ec)) return p.string();
+#endif
     return name;
 }
 } // namespace
