@@ -16,7 +16,8 @@ struct TypeInfo;
 
 // Base of every behaviour. The hooks are called by the scene in the order written in Scene.h.
 // A component that does not override update/lateUpdate/fixedUpdate is dropped from that pass
-// after its first call, so it costs nothing per frame.
+// after its first call, so it costs nothing per frame; the same holds for the stay callbacks,
+// which would otherwise be called for every touching pair at every fixed step.
 class Component : public Object {
 public:
     Component() = default;
@@ -45,10 +46,13 @@ public:
 
     // Physics notifications, delivered after a fixed step.
     virtual void onTriggerEnter(Collider&) {}
-    virtual void onTriggerStay(Collider&) {}
+    virtual void onTriggerStay(Collider&) { hooks_ &= ~kTriggerStay; }
     virtual void onTriggerExit(Collider&) {}
     virtual void onCollisionEnter(const Collision&) {}
-    virtual void onCollisionStay(const Collision&) {}
+    virtual void onCollisionStay(const Collision&) { hooks_ &= ~kCollisionStay; }
+    // False once the stay callback is known not to be overridden.
+    bool wantsTriggerStay() const { return hooks_ & kTriggerStay; }
+    bool wantsCollisionStay() const { return hooks_ & kCollisionStay; }
     virtual void onCollisionExit(const Collision&) {}
 
     // Routines: run now until the first wait, then resume from the scene's routine pass.
@@ -74,7 +78,7 @@ private:
     friend class Scene;
     friend class GameObject;
     friend class TypeRegistry;
-    enum : uint8_t { kUpdate = 1, kLateUpdate = 2, kFixedUpdate = 4 };
+    enum : uint8_t { kUpdate = 1, kLateUpdate = 2, kFixedUpdate = 4, kTriggerStay = 8, kCollisionStay = 16 };
 
     GameObject* owner_ = nullptr;
     const TypeInfo* type_ = nullptr;
@@ -84,7 +88,7 @@ private:
     bool enabledCalled_ = false; // onEnable has run without a matching onDisable
     bool destroyed_ = false;      // destroy requested (removed at the end of the frame)
     bool hasRoutines_ = false;
-    uint8_t hooks_ = kUpdate | kLateUpdate | kFixedUpdate;
+    uint8_t hooks_ = kUpdate | kLateUpdate | kFixedUpdate | kTriggerStay | kCollisionStay;
     size_t orderIndex_ = static_cast<size_t>(-1);
 };
 

@@ -64,6 +64,21 @@ void sendTo(GameObject& o, F&& f) {
     }
 }
 
+// Whether a stay callback could reach anyone on the collider's objects (most components do
+// not override them, and a pair can stay for thousands of steps).
+bool wantsStay(GameObject& o, bool trigger) {
+    for (auto& c : o.components())
+        if (!c->destroyed() && c->isActiveAndEnabled() && (trigger ? c->wantsTriggerStay() : c->wantsCollisionStay()))
+            return true;
+    return false;
+}
+
+bool wantsStay(Collider& self, bool trigger) {
+    if (wantsStay(self.gameObject(), trigger)) return true;
+    Rigidbody* rb = self.attachedRigidbody();
+    return rb && &rb->gameObject() != &self.gameObject() && wantsStay(rb->gameObject(), trigger);
+}
+
 // Calls f on the collider's object and, when the collider sits below its Rigidbody, on the
 // body's object too.
 template <class F>
@@ -756,11 +771,12 @@ void PhysicsWorld::deliver(Phase phase, const PairRecord& pair, const Touch* tou
                 else c.onTriggerExit(other);
             };
         };
-        notify(*a, call(*b));
-        notify(*b, call(*a));
+        if (phase != Phase::Stay || wantsStay(*a, true)) notify(*a, call(*b));
+        if (phase != Phase::Stay || wantsStay(*b, true)) notify(*b, call(*a));
         return;
     }
     auto side = [&](Collider& self, Collider& other, float sign) {
+        if (phase == Phase::Stay && !wantsStay(self, false)) return;
         Collision col;
         col.collider = &other;
         col.gameObject = &other.gameObject();
