@@ -1,0 +1,133 @@
+#include "game/core/GameManager.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Transform.h"
+#include "engine/core/TypeRegistry.h"
+#include "game/core/GameConstants.h"
+#include "game/services/AdsUtility.h"
+#include "game/services/CustomAnalytics.h"
+#include "game/ui/SoundManager.h"
+#include "kits/motorbike/BikeFollowCamera.h"
+
+namespace iw::game {
+
+static const auto reg = registerComponent<GameManager>("GameManager", [](TypeBuilder<GameManager>& t) {
+    t.field("mainMenu", &GameManager::mainMenu)
+        .field("ssDetails", &GameManager::ssDetails)
+        .field("levelHandler", &GameManager::levelHandler)
+        .field("gpManager", &GameManager::gpManager)
+        .field("gpUiManager", &GameManager::gpUiManager)
+        .field("Environment", &GameManager::Environment)
+        .field("character", &GameManager::character)
+        .field("npcManager", &GameManager::npcManager)
+        .field("mainCam", &GameManager::mainCam)
+        .field("robotControls", &GameManager::robotControls)
+        .field("jetControls", &GameManager::jetControls)
+        .field("convertToJetButton", &GameManager::convertToJetButton)
+        .field("bike", &GameManager::bike)
+        .field("bikecam", &GameManager::bikecam)
+        .field("robot", &GameManager::robot);
+    t.op("onesecondtake", &GameManager::onesecondtake);
+});
+
+namespace {
+void setActive(const Ref<GameObject>& o, bool on) {
+    if (GameObject* g = o.get()) g->setActive(on);
+}
+} // namespace
+
+GameManager::Group GameManager::groupOf(int level) {
+    switch (level) {
+    case 2: case 4: case 6: case 9: return Group::Flight;
+    case 11: case 12: case 13: return Group::Bike;
+    default: return Group::Robot;
+    }
+}
+
+void GameManager::awake() {
+    if (GameConstants::TakeToSs) openLevelSelection();
+    else if (!GameConstants::PlayLevel || GameConstants::takeToMm) openMainMenu();
+    else startLevel();
+    AdsUtility::hideBanner();
+    AdsUtility::showBanner(0);
+}
+
+void GameManager::openLevelSelection() {
+    CustomAnalytics::logDesignEvent(" Back To Level Selection Screen.");
+    GameConstants::PlayLevel = false;
+    if (SoundManager* sound = SoundManager::instance()) sound->SetSelectionScreenMusic(true);
+    GameConstants::TakeToSs = false;
+    GameConstants::takeToMm = false;
+    for (const Ref<GameObject>& o : ssDetails) setActive(o, true);
+}
+
+void GameManager::openMainMenu() {
+    // The first main menu of a run comes straight from the splash: no advert there.
+    if (GameConstants::gameJustStarted) AdsUtility::showAd(1);
+    else GameConstants::gameJustStarted = true;
+    GameConstants::takeToMm = false;
+    setActive(mainMenu, true);
+}
+
+void GameManager::startLevel() {
+    const int n = GameConstants::currentLevel;
+    log::info("starting level {}", n);
+    GameConstants::PlayLevel = false;
+    setActive(Environment, true);
+    setActive(levelHandler, true);
+    switch (groupOf(n)) {
+    case Group::Bike:
+        setActive(gpUiManager, true);
+        setActive(gpManager, true);
+        startCoroutine(bikeRoutine(n));
+        break;
+    case Group::Flight:
+        setActive(mainCam, false);
+        setActive(gpUiManager, true);
+        setActive(gpManager, true);
+        if (n == 9)
+            if (GameObject* c = characterChild(3)) c->setActive(true);
+        if (GameObject* c = characterChild(0)) c->setActive(true);
+        break;
+    case Group::Robot:
+        setActive(mainCam, true);
+        setActive(npcManager, true);
+        setActive(gpUiManager, true);
+        setActive(gpManager, true);
+        setActive(robot, true);
+        startCoroutine(robotControlsRoutine());
+        break;
+    }
+}
+
+Routine GameManager::bikeRoutine(int level) {
+    if (GameObject* c = characterChild(1)) c->setActive(true);
+    if (level < 8 || level > 11) co_await WaitForSeconds(11.0f);
+    setActive(bike, true);
+    setActive(bikecam, true);
+    if (GameObject* cam = bikecam.get())
+        if (auto* follow = cam->getComponent<kits::BikeFollowCamera>()) follow->target = bike;
+}
+
+Routine GameManager::robotControlsRoutine() {
+    co_await WaitForSeconds(12.0f);
+    setActive(convertToJetButton, true);
+    setActive(robotControls, true);
+    setActive(jetControls, false);
+}
+
+void GameManager::onesecondtake() { startCoroutine(oneSecondTakeRoutine()); }
+
+Routine GameManager::oneSecondTakeRoutine() {
+    co_await WaitForSeconds(2.0f);
+    if (GameObject* c = characterChild(3)) c->setActive(true);
+}
+
+GameObject* GameManager::characterChild(int index) const {
+    GameObject* root = character.get();
+    if (!root || index >= static_cast<int>(root->transform().childCount())) return nullptr;
+    return &root->transform().getChild(static_cast<size_t>(index)).gameObject();
+}
+
+} // namespace iw::game

@@ -1,0 +1,26 @@
+#pragma once
+#include "engine/core/Component.h"
+
+namespace iw::kits {
+
+// A chase camera for the bike: stays behind and above its target, turns with it after a
+// short lag, and looks at a point just above it.
+class BikeFollowCamera : public Component {
+public:
+    Ref<GameObject> target;
+    float distance = 7.0f;       // metres behind the target
+    float height = 2.6f;         // metres above it
+    float lookHeight = 1.0f;     // the point looked at, above the target's origin
+    float positionDamping = 6.0f; // higher follows tighter (1/s)
+    float rotationDamping = 4.0f;
+
+    void lateUpdate() override;
+    // Jumps to the resting pose behind the target (after a teleport or a new target).
+    void snap();
+
+private:
+    bool placed_ = false;
+    float yaw_ = 0.0f;
+};
+
+} // namespace iw::kits
