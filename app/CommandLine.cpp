@@ -1,6 +1,10 @@
 #include "app/CommandLine.h"
 #include "engine/platform/Window.h"
+#include "game/core/GameConstants.h"
+#include "kits/ads/AdService.h"
+#include "kits/analytics/AnalyticsSink.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <functional>
@@ -25,6 +29,12 @@ bool toInt(const std::string& s, T& out) {
     return ec == std::errc() && p == s.data() + s.size();
 }
 
+std::string names(const std::vector<std::string>& list) {
+    std::string out;
+    for (size_t i = 0; i < list.size(); ++i) out += (i == 0 ? "" : i + 1 == list.size() ? " or " : ", ") + list[i];
+    return out;
+}
+
 } // namespace
 
 std::string usage() {
@@ -44,6 +54,9 @@ std::string usage() {
   --fullscreen          full screen; --windowed for a window
   --screenshot FILE     write a PNG of the frame at the time given by --at (also headless)
   --at SECONDS          game time of the screenshot (default 0: the first frame)
+  --level N             play level N (0..19) at once, in the scene GamePlay
+  --ads NAME            advert back end: none, demo or recording (default: assets/settings.json)
+  --analytics NAME      analytics back end: log, file or recording (default: assets/settings.json)
   --quiet               only warnings and errors on the terminal
   --version             print the version and exit
   --help                print this text and exit
@@ -91,6 +104,27 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
         {"--dump-state", [&](const std::string& v) { o.dumpStateFile = v; return std::string(); }},
         {"--screenshot", [&](const std::string& v) { o.screenshotFile = v; return std::string(); }},
         {"--at", [&](const std::string& v) { return number(o.screenshotAt, false)(v); }},
+        {"--ads", [&](const std::string& v) -> std::string {
+             const auto& known = kits::AdService::backendNames();
+             if (std::find(known.begin(), known.end(), v) == known.end())
+                 return "expects " + names(known) + ", got '" + v + "'";
+             o.ads = v;
+             return {};
+         }},
+        {"--analytics", [&](const std::string& v) -> std::string {
+             const auto& known = kits::AnalyticsSink::backendNames();
+             if (std::find(known.begin(), known.end(), v) == known.end())
+                 return "expects " + names(known) + ", got '" + v + "'";
+             o.analytics = v;
+             return {};
+         }},
+        {"--level", [&](const std::string& v) -> std::string {
+             int n = -1;
+             if (!toInt(v, n) || n < 0 || n > kLastLevel)
+                 return "expects a level from 0 to " + std::to_string(kLastLevel) + ", got '" + v + "'";
+             o.level = n;
+             return {};
+         }},
         {"--window", [&](const std::string& v) -> std::string {
              try {
                  WindowOptions w = WindowOptions::fromArgs({"--window", v}, {});
@@ -141,7 +175,21 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
             return r;
         }
     }
+    if (o.level && !o.scene.empty() && o.scene != "GamePlay")
+        r.error = "--level plays in the scene GamePlay and cannot start in '" + o.scene + "'";
     return r;
+}
+
+std::string startScene(const Options& o, const std::string& firstScene) {
+    if (!o.scene.empty()) return o.scene;
+    if (o.level) return "GamePlay";
+    return firstScene;
+}
+
+void applyGameState(const Options& o) {
+    if (!o.level) return;
+    game::GameConstants::currentLevel = *o.level;
+    game::GameConstants::PlayLevel = true;
 }
 
 } // namespace iw::app

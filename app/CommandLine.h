@@ -24,6 +24,9 @@ struct Options {
     std::string screenshotFile;      // write a PNG of the frame at `screenshotAt` game seconds
     double screenshotAt = 0;
     bool quiet = false;
+    std::string ads;                 // advert back end; empty: the settings file's choice
+    std::string analytics;           // analytics back end; empty: the settings file's choice
+    std::optional<int> level;        // play this level at once (starts in "GamePlay")
     bool help = false;
     bool version = false;
 };
@@ -35,5 +38,13 @@ struct ParseResult {
 
 ParseResult parseCommandLine(const std::vector<std::string>& args);
 std::string usage();
+
+// The highest level --level accepts.
+constexpr int kLastLevel = 19;
+// The scene a run starts in: --scene, "GamePlay" for --level, else `firstScene`.
+std::string startScene(const Options& o, const std::string& firstScene);
+// The game state the command line asks for: --level sets the level and asks the scene flow to
+// open it at once.
+void applyGameState(const Options& o);
 
 } // namespace iw::app

@@ -1,11 +1,14 @@
 #include "app/GameApp.h"
 
+#include "app/AppSettings.h"
+#include "game/menus/MenuLinks.h"
 #include "app/ScriptRunner.h"
 #include "app/StateDump.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/OpenUrl.h"
 #include "engine/core/Time.h"
 #include "engine/data/Assets.h"
 #include "engine/data/SceneLoader.h"
@@ -19,6 +22,8 @@
 #include "engine/store/KeyValueStore.h"
 #include "engine/tween/TweenSystem.h"
 #include "engine/video/VideoPlayer.h"
+#include "kits/ads/DemoAdService.h"
+#include "kits/analytics/AnalyticsSink.h"
 
 #include <iw/GeneratedAssets.h>
 
@@ -149,6 +154,45 @@ struct Run {
         }
     }
 
+    // The advert and analytics back ends: the settings file's choice unless a flag names one.
+    // House adverts are UI, so they run headless too and scenarios tap them by path; they join
+    // the frame before the canvas UI, so a card shown this frame is laid out this frame.
+    void startServices(const AppSettings& settings, const std::filesystem::path& dataFolder) {
+        std::string adsName = o.ads.empty() ? settings.ads : o.ads;
+        std::string analyticsName = o.analytics.empty() ? settings.analytics : o.analytics;
+        std::unique_ptr<kits::AdService> ads = kits::AdService::make(adsName);
+        if (!ads) {
+            log::error("no advert back end '{}'; adverts are off", adsName);
+            adsName = "none";
+            ads = kits::AdService::make(adsName);
+        }
+        ads->rateUsUrl = settings.rateUsUrl;
+        ads->moreAppsUrl = settings.moreAppsUrl;
+        ads->supportEmail = settings.supportEmail;
+        game::MenuLinks::privacyPolicy = settings.privacyPolicyUrl;
+        game::MenuLinks::social = {settings.facebookUrl, settings.youtubeUrl, settings.googlePlusUrl, settings.twitterUrl};
+        if (auto* demo = dynamic_cast<kits::DemoAdService*>(ads.get())) {
+            demo->quitApp = [this] { engine.requestQuit(); };
+            engine.addSystem(demo);
+        }
+        kits::AdService::setCurrent(std::move(ads));
+        kits::AnalyticsSink::setCurrent(kits::AnalyticsSink::make(analyticsName, dataFolder.string()));
+        log::info("adverts: {}, analytics: {}", adsName, analyticsName);
+        // A headless run never starts a browser; the "urls" journal and the log keep the address.
+        if (o.headless) setUrlOpener([](const std::string&) { return true; });
+    }
+
+    // The services outlive the run (they are process-wide); nothing of this run may stay in them.
+    void stopServices() {
+        if (auto* demo = dynamic_cast<kits::DemoAdService*>(&kits::AdService::current())) {
+            // The scene still goes down after this: its last requests must not build views in it.
+            if (engine.hasScene()) demo->sceneWillUnload(engine.scene());
+            engine.removeSystem(demo);
+            demo->quitApp = nullptr;
+        }
+        if (o.headless) setUrlOpener(nullptr);
+    }
+
     bool shouldStop() const {
         if (g_stop || engine.quitRequested()) return true;
         if (script && (script->failed() || script->quitRequested())) return true;
@@ -201,6 +245,9 @@ int runGame(const Options& o) {
         VideoPlayer::addSearchPath(dir + "/video");
     }
     log::info("Ironwing starting: data {}, assets {}", data.string(), Assets::root().string());
+    // A broken settings file is reported and the game still starts: each bad field keeps its default.
+    AppSettings settings = AppSettings::load(Assets::root() / "settings.json");
+    for (const std::string& e : settings.errors) log::error("{}", e);
 
     Time::reset();
     Random::seed(o.seed);
@@ -219,12 +266,14 @@ int runGame(const Options& o) {
     run.engine.addSystem(run.bindings.get());
     run.engine.addSystem(&run.physics);
     run.engine.addSystem(&run.audio);
+    run.startServices(settings, data);
     run.engine.addSystem(run.ui.get());
     if (run.renderer) run.engine.addSystem(run.renderer.get());
 
     run.engine.setSceneBuilder([](Scene& s, const std::string& name) { SceneLoader::loadScene(s, name); });
+    applyGameState(o);
     try {
-        run.engine.loadSceneNow(o.scene.empty() ? kFirstScene : o.scene);
+        run.engine.loadSceneNow(startScene(o, kFirstScene));
         run.loop();
     } catch (const std::exception& e) {
         log::error("{}", e.what());
@@ -241,6 +290,7 @@ int runGame(const Options& o) {
         if (run.exitCode == 0) run.exitCode = 1;
     }
     log::info("Ironwing stopped after {} frames, {:.2f} s of game time", Time::frameCount(), Time::time());
+    run.stopServices();
     return run.exitCode;
 }
 

@@ -10,6 +10,8 @@
 #include "engine/ui/UiSystem.h"
 #include "engine/video/VideoPlayer.h"
 #include "engine/store/KeyValueStore.h"
+#include "kits/ads/DemoAdService.h"
+#include "kits/ads/RecordingAdService.h"
 
 #include <charconv>
 #include <cmath>
@@ -87,6 +89,7 @@ const std::map<std::string, Shape>& shapes() {
         {"call", {2, -1, "call PATH Type.operation [ARG...]"}},
         {"echo", {1, -1, "echo TEXT"}},
         {"quit", {0, 0, "quit"}},
+        {"ads", {1, 2, "ads rewarded-available true|false | ads complete-rewarded"}},
         {"assert", {2, -1, "assert active|inactive|exists|missing PATH | assert field PATH:Type.field == VALUE | "
                            "assert store int|float|string KEY == VALUE | assert log TEXT | "
                            "assert journal CHANNEL contains TEXT | assert journal CHANNEL count N"}},
@@ -124,6 +127,11 @@ void validate(const ScriptCommand& c, const std::string& where) {
         if (type == "float") needNumber(2);
     }
     if (c.verb == "call" && c.args[1].find('.') == std::string::npos) throw ScriptError(where + "usage: " + sh.usage);
+    if (c.verb == "ads") {
+        bool ok = (c.args[0] == "rewarded-available" && c.args.size() == 2 && (c.args[1] == "true" || c.args[1] == "false")) ||
+                  (c.args[0] == "complete-rewarded" && c.args.size() == 1);
+        if (!ok) throw ScriptError(where + "usage: " + sh.usage);
+    }
     if (c.verb == "assert") {
         const std::string& kind = c.args[0];
         if (kind == "active" || kind == "inactive" || kind == "exists" || kind == "missing") {
@@ -295,6 +303,21 @@ bool ScriptRunner::run(const ScriptCommand& c) {
         return true;
     }
     if (c.verb == "quit") { quit_ = true; return true; }
+    if (c.verb == "ads") {
+        kits::AdService& ads = kits::AdService::current();
+        auto* rec = dynamic_cast<kits::RecordingAdService*>(&ads);
+        auto* demo = dynamic_cast<kits::DemoAdService*>(&ads);
+        if (!rec && !demo) {
+            fail(c, "the '" + ads.backendName() + "' advert back end has no rewarded videos (run with --ads recording or demo)");
+        } else if (a[0] == "rewarded-available") {
+            (rec ? rec->rewardedAvailable : demo->rewardedAvailable) = a[1] == "true";
+        } else if (rec) {
+            rec->completeRewardedVideo();
+        } else if (!demo->completeRewardedVideo()) {
+            fail(c, "no rewarded video is showing");
+        }
+        return true;
+    }
     if (c.verb == "assert") {
         assertion(c);
         return true;

@@ -52,8 +52,9 @@ public:
     static std::vector<const TypeInfo*> all();
 };
 
+// By value even for `const T&` parameters: the argument lives until the call returns.
 template <class T>
-T argFromJson(const json& j) {
+std::decay_t<T> argFromJson(const json& j) {
     using D = std::decay_t<T>;
     if constexpr (std::is_same_v<D, json>) {
         return j;

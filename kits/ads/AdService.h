@@ -3,6 +3,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 namespace iw {
 class GameObject;
@@ -36,16 +39,25 @@ public:
     virtual void showToast(const std::string& text) = 0;
     virtual void showExitDialog() = 0;
 
-    // Addresses from the settings file.
+    // Addresses from the settings file: two web pages and a bare e-mail address.
     std::string rateUsUrl;
     std::string moreAppsUrl;
     std::string supportEmail;
+    // Opens the more-apps page in the user's browser (http/https only, never through a shell).
+    bool openMoreAppsPage() const;
 
     // The process-wide service; "none" until the app picks one.
     static AdService& current();
     static void setCurrent(std::unique_ptr<AdService> service);
-    // "none" or "recording"; nullptr for an unknown name. The demo back end lives with the UI.
+    // "none", "demo" or "recording"; nullptr for an unknown name.
     static std::unique_ptr<AdService> make(const std::string& name);
+    static const std::vector<std::string>& backendNames();
+
+protected:
+    // One entry of the "ads" journal: `call` is a request the game made, `event` something the
+    // player or the service did (a card closed, a video watched to the end).
+    static void journalCall(const std::string& call, nlohmann::json detail = nlohmann::json::object());
+    static void journalEvent(const std::string& event, nlohmann::json detail = nlohmann::json::object());
 };
 
 // No native bridge: the desktop run of a build without adverts.

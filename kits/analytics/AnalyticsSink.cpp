@@ -61,4 +61,9 @@ std::unique_ptr<AnalyticsSink> AnalyticsSink::make(const std::string& name, cons
     return nullptr;
 }
 
+const std::vector<std::string>& AnalyticsSink::backendNames() {
+    static const std::vector<std::string> names = {"log", "file", "recording"};
+    return names;
+}
+
 } // namespace iw::kits

@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace iw::kits {
 
@@ -17,6 +18,7 @@ public:
     static void setCurrent(std::unique_ptr<AnalyticsSink> sink);
     // nullptr for an unknown name; `folder` is where the file back end writes.
     static std::unique_ptr<AnalyticsSink> make(const std::string& name, const std::string& folder);
+    static const std::vector<std::string>& backendNames();
 };
 
 } // namespace iw::kits

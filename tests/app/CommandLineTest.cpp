@@ -1,4 +1,5 @@
 #include "app/CommandLine.h"
+#include "game/core/GameConstants.h"
 
 #include <gtest/gtest.h>
 
@@ -48,11 +49,53 @@ TEST(CommandLine, RejectedWithAClearMessage) {
         {{"--window", "800"}, "--window expects WIDTHxHEIGHT, got '800'"},
         {{"--window", "10x10"}, "--window size out of range"},
         {{"--at", "-2"}, "--at expects a positive number"},
+        {{"--ads", "admob"}, "--ads expects none, demo or recording, got 'admob'"},
+        {{"--ads"}, "--ads needs a value"},
+        {{"--analytics", "cloud"}, "--analytics expects log, file or recording, got 'cloud'"},
+        {{"--level", "20"}, "--level expects a level from 0 to 19, got '20'"},
+        {{"--level", "-1"}, "--level expects a level from 0 to 19"},
+        {{"--level", "3.5"}, "--level expects a level from 0 to 19"},
+        {{"--level", "two"}, "--level expects a level from 0 to 19"},
+        {{"--level", "4", "--scene", "demo"}, "--level plays in the scene GamePlay and cannot start in 'demo'"},
     };
     for (const Case& c : cases) {
         auto r = parseCommandLine(c.args);
         EXPECT_NE(r.error.find(c.messagePart), std::string::npos) << c.args[0] << " gave: " << r.error;
     }
+}
+
+TEST(CommandLine, ServiceBackEndsAndLevel) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string ads, analytics;
+        std::optional<int> level;
+        std::string scene; // the scene the run starts in
+    };
+    const std::vector<Case> cases = {
+        {{}, "", "", std::nullopt, "Splash"},
+        {{"--ads", "recording", "--analytics=file"}, "recording", "file", std::nullopt, "Splash"},
+        {{"--ads", "none", "--scene", "demo"}, "none", "", std::nullopt, "demo"},
+        {{"--level", "0"}, "", "", 0, "GamePlay"},
+        {{"--level=19", "--scene", "GamePlay"}, "", "", 19, "GamePlay"},
+    };
+    for (const Case& c : cases) {
+        auto r = parseCommandLine(c.args);
+        ASSERT_EQ(r.error, "");
+        EXPECT_EQ(r.options.ads, c.ads);
+        EXPECT_EQ(r.options.analytics, c.analytics);
+        EXPECT_EQ(r.options.level, c.level);
+        EXPECT_EQ(startScene(r.options, "Splash"), c.scene);
+    }
+}
+
+TEST(CommandLine, LevelFlagAsksTheSceneFlowToPlayIt) {
+    game::GameConstants::resetForTests();
+    applyGameState(parseCommandLine({"--headless"}).options);
+    EXPECT_FALSE(game::GameConstants::PlayLevel) << "no flag, no change";
+    applyGameState(parseCommandLine({"--level", "7"}).options);
+    EXPECT_EQ(game::GameConstants::currentLevel, 7);
+    EXPECT_TRUE(game::GameConstants::PlayLevel);
+    game::GameConstants::resetForTests();
 }
 
 } // namespace

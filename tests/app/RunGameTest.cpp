@@ -1,4 +1,7 @@
 #include "app/GameApp.h"
+#include "engine/core/Log.h"
+#include "kits/ads/AdService.h"
+#include "kits/analytics/AnalyticsSink.h"
 
 #include <filesystem>
 #include <fstream>
@@ -77,6 +80,41 @@ TEST_F(RunGame, BadScriptIsUsageErrorAndMissingSceneFails) {
     o.scene = "no_such_scene";
     o.frames = 1;
     EXPECT_EQ(runGame(o), 1);
+}
+
+// A settings file with a bad field: the run starts anyway, says which file and field, keeps that
+// field's default, and a flag still overrides the file.
+TEST_F(RunGame, BadSettingsAreReportedAndTheGameStillStarts) {
+    fs::path assets = dir / "assets";
+    fs::create_directories(assets / "scenes");
+    fs::create_directories(assets / "input");
+    fs::copy_file(fs::path(IRONWING_ASSET_DIR) / "scenes/demo.json", assets / "scenes/demo.json");
+    fs::copy_file(fs::path(IRONWING_ASSET_DIR) / "input/bindings.json", assets / "input/bindings.json");
+    std::ofstream(assets / "settings.json") << R"({"ads": "fancy", "analytics": "file", "colour": "red"})";
+    o.assetsDir = assets.string();
+    o.scene = "demo";
+    o.frames = 2;
+    ASSERT_EQ(runGame(o), 0);
+    std::string file = (assets / "settings.json").string();
+    std::vector<std::string> errors;
+    const nlohmann::json state = dump();
+    for (auto& l : state["log"])
+        if (l.get<std::string>().rfind(file + ": ", 0) == 0) errors.push_back(l);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0].rfind(file + ": field 'ads': unknown back end 'fancy'", 0), 0u) << errors[0];
+    EXPECT_EQ(errors[1].rfind(file + ": unknown field 'colour'", 0), 0u) << errors[1];
+    EXPECT_EQ(kits::AdService::current().backendName(), "demo");
+    EXPECT_EQ(kits::AnalyticsSink::current().backendName(), "file");
+    kits::AnalyticsSink::current().send("DailyRewardClaimed");
+    EXPECT_TRUE(fs::exists(fs::path(o.dataDir) / "analytics.jsonl")) << "in the data folder";
+
+    o.ads = "recording";
+    o.analytics = "log";
+    ASSERT_EQ(runGame(o), 0);
+    EXPECT_EQ(kits::AdService::current().backendName(), "recording");
+    EXPECT_EQ(kits::AnalyticsSink::current().backendName(), "log");
+    kits::AdService::setCurrent(nullptr);
+    kits::AnalyticsSink::setCurrent(nullptr);
 }
 
 } // namespace

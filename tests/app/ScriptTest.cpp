@@ -3,7 +3,10 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/input/Control.h"
 #include "engine/input/Input.h"
+#include "engine/core/Journal.h"
 #include "engine/store/KeyValueStore.h"
+#include "kits/ads/DemoAdService.h"
+#include "kits/ads/RecordingAdService.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -32,6 +35,10 @@ TEST(ScriptParse, BadLinesNameFileAndLine) {
         {"assert store int coins == x", "'x' is not an int"},
         {"echo \"open", "unclosed quote"},
         {"call /A NoDot", "usage: call"},
+        {"ads", "usage: ads rewarded-available true|false | ads complete-rewarded"},
+        {"ads rewarded-available maybe", "usage: ads"},
+        {"ads complete-rewarded now", "usage: ads"},
+        {"ads show-banner", "usage: ads"},
     };
     for (const Case& c : cases) {
         try {
@@ -141,6 +148,41 @@ TEST_F(Scenario, RefusedTapOnDisabledOrInactiveControl) {
     button->gameObject().setActive(false);
     EXPECT_EQ(play("tap /Panel/Button"), "t.txt:1: '/Panel/Button' refused the tap (inactive)");
     EXPECT_EQ(lamp->lit, 0);
+}
+
+TEST_F(Scenario, AdvertCommandsDriveTheRecordingAndDemoBackEnds) {
+    Journal::clear();
+    int rewards = 0;
+    kits::AdService::RewardedVideoCompleted.subscribe(this, [&] { ++rewards; });
+
+    auto rec = std::make_unique<kits::RecordingAdService>();
+    kits::RecordingAdService* recording = rec.get();
+    kits::AdService::setCurrent(std::move(rec));
+    EXPECT_EQ(play("ads rewarded-available false\nads complete-rewarded\n"
+                   "assert journal ads contains rewardedVideoCompleted"),
+              "");
+    EXPECT_FALSE(recording->rewardedAvailable);
+    EXPECT_EQ(rewards, 1);
+
+    // The demo cards are tapped by path like any other control.
+    auto demo = std::make_unique<kits::DemoAdService>();
+    kits::DemoAdService* cards = demo.get();
+    engine.addSystem(cards);
+    kits::AdService::setCurrent(std::move(demo));
+    cards->showRewardedVideo(4);
+    EXPECT_EQ(play("assert active /DemoAds/Rewarded\nads complete-rewarded\ntap /DemoAds/Rewarded/Close\n"
+                   "assert inactive /DemoAds/Rewarded"),
+              "");
+    EXPECT_EQ(rewards, 2);
+    EXPECT_EQ(play("ads complete-rewarded"), "t.txt:1: no rewarded video is showing");
+    EXPECT_EQ(play("ads rewarded-available false"), "");
+    EXPECT_FALSE(cards->rewardedAvailable);
+    engine.removeSystem(cards);
+
+    kits::AdService::setCurrent(nullptr);
+    EXPECT_EQ(play("ads complete-rewarded"),
+              "t.txt:1: the 'none' advert back end has no rewarded videos (run with --ads recording or demo)");
+    kits::AdService::RewardedVideoCompleted.unsubscribe(this);
 }
 
 } // namespace
