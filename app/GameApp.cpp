@@ -43,7 +43,7 @@ std::atomic<bool> g_stop{false};
 extern "C" void onSignal(int) { g_stop = true; }
 
 // The first scene a player sees, until the game's own scenes arrive: the demo city block.
-constexpr const char* kFirstScene = "render_demo";
+constexpr const char* kFirstScene = "Splash";
 
 std::filesystem::path findAssets(const Options& o) {
     if (!o.assetsDir.empty()) return o.assetsDir;

@@ -91,8 +91,8 @@ const std::map<std::string, Shape>& shapes() {
         {"quit", {0, 0, "quit"}},
         {"ads", {1, 2, "ads rewarded-available true|false | ads complete-rewarded"}},
         {"assert", {2, -1, "assert active|inactive|exists|missing PATH | assert field PATH:Type.field == VALUE | "
-                           "assert store int|float|string KEY == VALUE | assert log TEXT | "
-                           "assert journal CHANNEL contains TEXT | assert journal CHANNEL count N"}},
+                           "assert store int|float|string KEY == VALUE | assert store KEY absent | assert log TEXT | "
+                           "assert journal CHANNEL contains|lacks TEXT | assert journal CHANNEL count N"}},
     };
     return s;
 }
@@ -141,18 +141,19 @@ void validate(const ScriptCommand& c, const std::string& where) {
                 c.args[1].rfind('.') < c.args[1].find(':'))
                 throw ScriptError(where + "usage: assert field PATH:Type.field == VALUE");
             if (!nlohmann::json::accept(c.rest)) throw ScriptError(where + "the value must be JSON: " + c.rest);
+        } else if (kind == "store" && c.args.size() == 3 && c.args[2] == "absent") {
         } else if (kind == "store") {
             if (c.args.size() != 5 || c.args[3] != "==" ||
                 (c.args[1] != "int" && c.args[1] != "float" && c.args[1] != "string"))
-                throw ScriptError(where + "usage: assert store int|float|string KEY == VALUE");
+                throw ScriptError(where + "usage: assert store int|float|string KEY == VALUE | assert store KEY absent");
             if (c.args[1] == "int" && !isInt(c.args[4])) throw ScriptError(where + "'" + c.args[4] + "' is not an int");
             if (c.args[1] == "float" && !isNumber(c.args[4])) throw ScriptError(where + "'" + c.args[4] + "' is not a number");
         } else if (kind == "log") {
             if (c.args.size() != 2) throw ScriptError(where + "usage: assert log TEXT");
         } else if (kind == "journal") {
-            if (c.args.size() != 4 || (c.args[2] != "contains" && c.args[2] != "count") ||
+            if (c.args.size() != 4 || (c.args[2] != "contains" && c.args[2] != "lacks" && c.args[2] != "count") ||
                 (c.args[2] == "count" && !isInt(c.args[3])))
-                throw ScriptError(where + "usage: assert journal CHANNEL contains TEXT | assert journal CHANNEL count N");
+                throw ScriptError(where + "usage: assert journal CHANNEL contains|lacks TEXT | assert journal CHANNEL count N");
         } else {
             throw ScriptError(where + "unknown assertion '" + kind + "'");
         }
@@ -358,6 +359,11 @@ bool ScriptRunner::assertion(const ScriptCommand& c) {
         }
         return true;
     }
+    if (kind == "store" && a.size() == 3) {
+        if (!KeyValueStore::global().hasKey(a[1])) return true;
+        fail(c, "assert failed: store key '" + a[1] + "' is set, expected absent");
+        return false;
+    }
     if (kind == "store") {
         KeyValueStore& store = KeyValueStore::global();
         const std::string& type = a[1];
@@ -397,8 +403,13 @@ bool ScriptRunner::assertion(const ScriptCommand& c) {
             }
             return true;
         }
-        for (auto& e : ch)
-            if (e.dump().find(a[3]) != std::string::npos) return true;
+        for (auto& e : ch) {
+            if (e.dump().find(a[3]) == std::string::npos) continue;
+            if (a[2] == "contains") return true;
+            fail(c, "assert failed: journal '" + a[1] + "' has " + e.dump() + ", which contains \"" + a[3] + "\"");
+            return false;
+        }
+        if (a[2] == "lacks") return true;
         fail(c, "assert failed: no entry of journal '" + a[1] + "' contains \"" + a[3] + "\"");
         return false;
     }

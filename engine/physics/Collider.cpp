@@ -35,7 +35,7 @@ Rigidbody* Collider::attachedRigidbody() const {
     return selfMoving() ? nullptr : getComponentInParent<Rigidbody>();
 }
 
-Bounds Collider::bounds() const {
+ColliderBounds Collider::bounds() const {
     const Transform& t = transform();
     glm::vec3 p = t.position() + t.rotation() * (center * t.lossyScale());
     if (!shape_) return {p, p};

@@ -15,7 +15,8 @@ class PhysicsWorld;
 class Rigidbody;
 struct PhysicsBody;
 
-struct Bounds {
+// World-space box around a collider (named apart from the renderer's mesh bounds, which start empty).
+struct ColliderBounds {
     glm::vec3 min{0.0f};
     glm::vec3 max{0.0f};
     glm::vec3 center() const { return (min + max) * 0.5f; }
@@ -39,7 +40,7 @@ public:
     // The Rigidbody this collider moves with: on its object or the nearest parent; null if static.
     Rigidbody* attachedRigidbody() const;
     // World-space box around the shape.
-    Bounds bounds() const;
+    ColliderBounds bounds() const;
     bool inWorld() const { return world_ != nullptr; }
     // As the physics world last placed it: a trigger switched on this frame counts from the next step.
     bool actsAsTrigger() const { return world_ ? placedTrigger_ : isTrigger; }

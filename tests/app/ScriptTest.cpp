@@ -137,6 +137,8 @@ TEST_F(Scenario, FailuresNameTheLine) {
         {"assert log \"never written\"", "t.txt:1: assert failed: no log line contains"},
         {"call /Panel TestScriptLamp.Dance", "t.txt:1: TestScriptLamp has no operation 'Dance'"},
         {"assert journal sound count 1", "t.txt:1: assert failed: journal 'sound' has 0 entries, expected 1"},
+        {"assert store coins absent\nset int coins 5\nassert store coins absent", "t.txt:3: assert failed: store key 'coins' is set, expected absent"},
+        {"echo x\nassert journal ads lacks nothing\nassert journal ads contains nothing", "t.txt:3: assert failed: no entry of journal 'ads'"},
     };
     for (const Case& c : cases) EXPECT_EQ(play(c.text).substr(0, c.failure.size()), c.failure) << c.text;
 }

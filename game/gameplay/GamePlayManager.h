@@ -1,0 +1,151 @@
+#pragma once
+#include "game/levels/LevelModel.h"
+
+#include "engine/core/Component.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace iw {
+class AudioSource;
+class ClipPlayer;
+class CameraShake;
+struct Material;
+class Texture;
+namespace ui {
+class Image;
+}
+} // namespace iw
+
+namespace iw::game {
+
+class GpUiManager;
+class LevelHandler;
+
+// Wires a level together: it listens to the level handler, the HUD and the dialogs and passes
+// what they say on to the robot, the HUD and the level handler. It keeps the enemy tally.
+//
+// Subscribed today (enabled adds them in this order, disabled removes the same handlers):
+// the level handler's six announcements, the HUD's sixteen control events, the objective
+// dialog's and the pause dialog's events, and the level-end screen's two. Joining later with their owners: the robot-battle
+// script, the rocket launcher, the robot's health component, the enemy kit's attack and damage
+// components, the mini-guns, the homing missile, the pick-up, drop and final-spot scripts, the
+// scripted city missions, the bomb and pigeon missions, the level-end screen, the locomotion
+// kit's flight report and the tutorial.
+class GamePlayManager : public Component {
+public:
+    // The manager of the current scene; a destroyed one (an earlier load) reads as empty.
+    static inline Ref<GamePlayManager> instance;
+
+    // playerCamera, playerController and playerControllerExtension come with the robot.
+    Ref<GameObject> myPlayer;
+    Ref<GameObject> playerCam;
+    Ref<CameraShake> camObj; // found on playerCam at creation
+    Ref<GameObject> dustParticles;
+    // miniGunFireHandler, miniGunFireHandler2 and rocketLauncherHandler come with the weapons.
+    Ref<GpUiManager> gpUiManager;
+    Ref<GameObject> fire;
+    Ref<GameObject> rocket;
+    Ref<LevelHandler> levelHandler;
+    ScenePoint pickingUpPosition;
+    int32_t totalEnemiesToKill = 0;
+    int32_t enemiesKilledSoFar = 0;
+    int32_t currentLevelType = 0;
+    // One entry per robot, indexed by GameConstants::currentRobot.
+    std::vector<std::shared_ptr<Texture>> robotBodyTexture;
+    std::vector<std::shared_ptr<Texture>> bikeTexture;
+    std::shared_ptr<Material> bikeMat;
+    std::shared_ptr<Material> robotBody;
+    Ref<GameObject> groundBike;
+    Ref<GameObject> convertedBike;
+    Ref<ClipPlayer> convertedFlyingbikeAnim; // found at start
+    Ref<ClipPlayer> convertedRoboBikeAnim;   // found at start
+    Ref<GameObject> bikeCamera;
+    Ref<GameObject> jet; // child 8: its end-of-level camera
+    Ref<GameObject> jetcam;
+    Ref<GameObject> transferRobo;
+    Ref<GameObject> flyingcarActiveButton;
+    Ref<GameObject> flyingcarDeActiveButton;
+    Ref<GameObject> carButton;
+    Ref<GameObject> robotButton;
+    Ref<GameObject> jetParent;
+    Ref<GameObject> groundcarParent;
+    Ref<GameObject> dummyEnv;
+    Ref<GameObject> jetGun1;
+    Ref<GameObject> jetGun2;
+    Ref<GameObject> jetGun3;
+    Ref<AudioSource> robotConversionSound;
+    Ref<AudioSource> boostSound;
+    Ref<GameObject> boostParticles;
+    Ref<ui::Image> healthBarFiller;
+    Ref<ClipPlayer> Gun;
+    Ref<ClipPlayer> Gun1;
+    Ref<GameObject> map;
+    float timeToTransform = 0.0f;
+    Ref<GameObject> robotDeathScene;
+    Ref<GameObject> flareParticles;
+    // miniMapHandler comes with the minimap.
+    Ref<GameObject> flyingConversionButtons;
+    Ref<GameObject> robocarConversionButtons;
+    Ref<GameObject> dummyenv;
+    RoutineHandle fireCo;
+    bool downCheck = false;
+
+    void awake() override;
+    void onEnable() override;
+    void start() override;
+    void update() override;
+    void onDisable() override;
+
+    // Level handler.
+    void SetPickUpPosition(ScenePoint pickingPosition);
+    void SetLevelType(int type);
+    void SetLevelObjectiveText(const std::string& objectiveText);
+    void ShowWeaponary();
+    void SetStartPosition(ScenePoint startPosition);
+    void SetEnemiesToKill(int enemyCount);
+
+    // HUD controls. The robot's own side of these (flight, weapons, health, conversions) is
+    // filled in as the robot, its weapons and the flight kit reach the game.
+    void OnFlyPressed();
+    void OnFirePressed(bool check);
+    void OnEquipWeaponPressed();
+    void OnRocketFirePressed();
+    void OnPickUpPressed();
+    void DisableJoyStick();
+    void StopRobotFlying();
+    void ShowWarning();
+    void CancelWarning();
+    void OnRobotDied();
+    void ConverToRobot();
+    void ConvertToGroundBike();
+    void FlyingBikeActive();
+    void GroundCarActive();
+    void BoostActive();
+    void BoostDeActive();
+
+    // Dialogs, missions and the level's end.
+    void ShowControls(GameObject* dialogueReference);
+    void ShowLevelObjective();
+    void LevelCompleteHandler();
+    void TutuorialEnd();
+    void OnNextPressed();
+    void OnRestartPressed();
+    void SetGamePaused(bool value);
+    void SetTexture();
+
+    // Keeps the flying bike's camera on the bike while it is steered up or down.
+    void smooth_camera_move();
+
+    std::string enemyBarText() const;
+
+private:
+    void wire(bool on);
+    void reloadGamePlay();
+    Routine refreshEnemyBar(float delay);
+    Routine conversionButtonsSetUp();
+};
+
+} // namespace iw::game

@@ -1,0 +1,321 @@
+#include "game/levels/CityMeshes.h"
+#include "game/levels/CityPlan.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Texture.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <fmt/format.h>
+#include <glm/gtc/matrix_transform.hpp>
+#include <map>
+#include <tuple>
+#include <unordered_map>
+
+namespace iw::game {
+namespace {
+
+constexpr float kChunk = 240.0f;
+constexpr float kWideChunk = 2400.0f; // water and grass: cheap to draw, not worth many calls
+constexpr int kTile = 128;           // facade atlas tile, one 12 m repeat of four floors
+constexpr float kFacadeRepeat = 12.0f;
+
+// Up to 256 flat colours as 4-pixel swatches of a 64 x 64 texture, sampled at their centres.
+class Palette {
+public:
+    glm::vec2 uv(const Color& c) {
+        uint32_t key = pack(c);
+        auto it = index_.find(key);
+        int i;
+        if (it != index_.end()) {
+            i = it->second;
+        } else if (colors_.size() < 256) {
+            i = static_cast<int>(colors_.size());
+            colors_.push_back(c);
+            index_.emplace(key, i);
+        } else {
+            i = nearest(c);
+        }
+        return {(static_cast<float>(i % 16) * 4 + 2) / 64.0f, (static_cast<float>(i / 16) * 4 + 2) / 64.0f};
+    }
+    std::shared_ptr<Texture> texture() const {
+        std::vector<uint8_t> px(64 * 64 * 4, 255);
+        for (size_t i = 0; i < colors_.size(); ++i) {
+            int sx = static_cast<int>(i % 16) * 4, sy = static_cast<int>(i / 16) * 4;
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < 4; ++x) {
+                    size_t o = (static_cast<size_t>(sy + y) * 64 + static_cast<size_t>(sx + x)) * 4;
+                    px[o] = byte(colors_[i].r);
+                    px[o + 1] = byte(colors_[i].g);
+                    px[o + 2] = byte(colors_[i].b);
+                }
+        }
+        auto t = std::make_shared<Texture>(64, 64, std::move(px));
+        t->smooth = false;
+        t->repeat = false;
+        t->name = "city_palette";
+        return t;
+    }
+
+private:
+    static uint8_t byte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+    static uint32_t pack(const Color& c) { return byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b); }
+    int nearest(const Color& c) const {
+        int best = 0;
+        float bd = 1e9f;
+        for (size_t i = 0; i < colors_.size(); ++i) {
+            float d = glm::length(glm::vec3(colors_[i].r - c.r, colors_[i].g - c.g, colors_[i].b - c.b));
+            if (d < bd) bd = d, best = static_cast<int>(i);
+        }
+        return best;
+    }
+    std::vector<Color> colors_;
+    std::unordered_map<uint32_t, int> index_;
+};
+
+// One window tile per facade colour, stacked: walls tint, glass and lit windows keep their own
+// colour, so a pink block and a grey one both have blue-grey panes.
+std::shared_ptr<Texture> facadeAtlas(const std::vector<Color>& colors) {
+    size_t n = std::max<size_t>(colors.size(), 1);
+    std::vector<uint8_t> px(static_cast<size_t>(kTile) * kTile * n * 4, 255);
+    // A few lit-window patterns, made once per run and shared by the tints.
+    static const std::vector<std::shared_ptr<Texture>> patterns = [] {
+        std::vector<std::shared_ptr<Texture>> v;
+        for (uint32_t seed : {1u, 8u, 15u, 22u}) v.push_back(textures::buildingWindows(seed));
+        return v;
+    }();
+    for (size_t t = 0; t < n; ++t) {
+        Color tint = t < colors.size() ? colors[t] : Color::white();
+        const auto& src = patterns[t % patterns.size()];
+        int scale = src->width() / kTile;
+        for (int y = 0; y < kTile; ++y)
+            for (int x = 0; x < kTile; ++x) {
+                glm::vec3 sum(0.0f);
+                for (int dy = 0; dy < scale; ++dy)
+                    for (int dx = 0; dx < scale; ++dx) sum += glm::vec3(src->pixel(x * scale + dx, y * scale + dy)) / 255.0f;
+                glm::vec3 c = sum / static_cast<float>(scale * scale);
+                bool wall = std::abs(c.r - c.b) < 0.04f && std::abs(c.g - c.b) < 0.04f && c.r > 0.5f;
+                if (wall) c *= glm::vec3(tint.r, tint.g, tint.b) * 1.05f;
+                size_t o = ((t * kTile + static_cast<size_t>(y)) * kTile + static_cast<size_t>(x)) * 4;
+                for (int k = 0; k < 3; ++k) px[o + static_cast<size_t>(k)] = static_cast<uint8_t>(std::clamp(c[k], 0.0f, 1.0f) * 255.0f + 0.5f);
+            }
+    }
+    auto tex = std::make_shared<Texture>(kTile, static_cast<int>(kTile * n), std::move(px));
+    tex->name = "city_facades";
+    return tex;
+}
+
+struct Key {
+    int look, cx, cz;
+    bool shadows;
+    auto operator<=>(const Key&) const = default;
+};
+
+class MeshWriter {
+public:
+    MeshWriter(const CityPlan& plan) : facadeTiles_(std::max<size_t>(plan.facadeColors.size(), 1)) {}
+
+    void add(const CityPart& p, Mesh& m, CityPlan& planForFacades) {
+        mesh_ = &m;
+        part_ = &p;
+        matrix_ = glm::translate(glm::mat4(1.0f), p.center) * glm::mat4_cast(Transform::quatFromEuler(p.euler)) *
+                  glm::scale(glm::mat4(1.0f), p.size);
+        // Cofactors rather than the inverse transpose: quads have no height, and their normal
+        // must still come out right.
+        glm::mat3 a(matrix_);
+        normals_ = glm::mat3(glm::cross(a[1], a[2]), glm::cross(a[2], a[0]), glm::cross(a[0], a[1]));
+        if (p.look == CityLook::Flat) flatUv_ = palette.uv(p.color);
+        if (p.look == CityLook::Facade) facade_ = planForFacades.facadeIndex(p.color);
+        switch (p.shape) {
+        case CityShape::Box: box(true); break;
+        case CityShape::Walls: box(false); break;
+        case CityShape::Quad: face<4>({{{-0.5f, 0, -0.5f}, {0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}, {-0.5f, 0, 0.5f}}}, {0, 1, 0}); break;
+        case CityShape::Gable: gable(); break;
+        case CityShape::Wedge: wedge(); break;
+        case CityShape::Cylinder: lathe("cylinder"); break;
+        case CityShape::Cone: lathe("cone"); break;
+        case CityShape::Sphere: lathe("sphere"); break;
+        }
+    }
+
+    Palette palette;
+
+private:
+    glm::vec3 world(glm::vec3 l) const { return glm::vec3(matrix_ * glm::vec4(l, 1.0f)); }
+
+    glm::vec2 uvOf(glm::vec3 local, glm::vec3 w) const {
+        switch (part_->look) {
+        case CityLook::Flat: return flatUv_;
+        case CityLook::Road: return {local.x + 0.5f, local.z * part_->size.z / 10.0f};
+        case CityLook::Pavement: return glm::vec2(w.x, w.z) / 2.0f;
+        case CityLook::Grass: return glm::vec2(w.x, w.z) / 6.0f;
+        case CityLook::Water: return glm::vec2(w.x, w.z) / 14.0f;
+        case CityLook::Facade: return glm::vec2(w.x + w.z, w.y) / kFacadeRepeat; // roofs and odd shapes
+        }
+        return {0, 0};
+    }
+
+    // A planar polygon (3 or 4 corners in local space), wound to face `outward`.
+    template <size_t N> void face(const std::array<glm::vec3, N>& local, glm::vec3 outwardLocal) {
+        std::array<glm::vec3, N> w;
+        std::array<glm::vec2, N> uv;
+        for (size_t i = 0; i < N; ++i) {
+            w[i] = world(local[i]);
+            uv[i] = uvOf(local[i], w[i]);
+        }
+        emit(w, uv, normals_ * outwardLocal);
+    }
+
+    template <size_t N> void emit(std::array<glm::vec3, N> w, std::array<glm::vec2, N> uv, glm::vec3 outward) {
+        glm::vec3 n = glm::cross(w[1] - w[0], w[2] - w[0]);
+        if (glm::length(n) < 1e-9f) return;
+        n = glm::normalize(n);
+        if (glm::dot(n, outward) < 0) {
+            std::reverse(w.begin(), w.end());
+            std::reverse(uv.begin(), uv.end());
+            n = -n;
+        }
+        uint32_t base = static_cast<uint32_t>(mesh_->vertices.size());
+        for (size_t i = 0; i < N; ++i) mesh_->vertices.push_back({w[i], n, uv[i]});
+        mesh_->indices.insert(mesh_->indices.end(), {base, base + 1, base + 2});
+        if constexpr (N == 4) mesh_->indices.insert(mesh_->indices.end(), {base, base + 2, base + 3});
+    }
+
+    void box(bool caps) {
+        const float h = 0.5f;
+        struct Side {
+            glm::vec3 a, b, n; // bottom edge of the wall, outward normal
+        };
+        Side sides[] = {{{-h, -h, -h}, {h, -h, -h}, {0, 0, -1}},
+                        {{h, -h, h}, {-h, -h, h}, {0, 0, 1}},
+                        {{-h, -h, h}, {-h, -h, -h}, {-1, 0, 0}},
+                        {{h, -h, -h}, {h, -h, h}, {1, 0, 0}}};
+        for (const Side& s : sides) {
+            if (part_->look == CityLook::Facade) facadeWall(s.a, s.b, s.n);
+            else face<4>({s.a, s.b, s.b + glm::vec3(0, 1, 0), s.a + glm::vec3(0, 1, 0)}, s.n);
+        }
+        if (!caps) return;
+        face<4>({glm::vec3{-h, h, -h}, {h, h, -h}, {h, h, h}, {-h, h, h}}, {0, 1, 0});
+        // Bottoms only where something can see them: raised or turned parts.
+        bool onGround = part_->center.y - part_->size.y * 0.5f < 0.2f && part_->euler == glm::vec3(0.0f);
+        if (!onGround) face<4>({glm::vec3{-h, -h, -h}, {h, -h, -h}, {h, -h, h}, {-h, -h, h}}, {0, -1, 0});
+    }
+
+    // A wall cut into bands at every 12 m of world height, each band mapped onto this colour's
+    // atlas tile, so floors line up across stacked parts.
+    void facadeWall(glm::vec3 la, glm::vec3 lb, glm::vec3 n) {
+        glm::vec3 a = world(la), b = world(lb);
+        glm::vec3 top = world(la + glm::vec3(0, 1, 0));
+        float y0 = a.y, y1 = top.y;
+        float along = glm::length(glm::vec2(b.x - a.x, b.z - a.z)) / kFacadeRepeat;
+        glm::vec3 outward = normals_ * n;
+        const float tiles = static_cast<float>(facadeTiles_);
+        auto v = [&](float frac) {
+            return (static_cast<float>(facade_) * kTile + 0.5f + frac * (kTile - 1.0f)) / (kTile * tiles);
+        };
+        for (float band = std::floor(y0 / kFacadeRepeat) * kFacadeRepeat; band < y1 - 1e-3f; band += kFacadeRepeat) {
+            float lo = std::max(y0, band), hi = std::min(y1, band + kFacadeRepeat);
+            if (hi - lo < 1e-3f) continue;
+            float f0 = (lo - band) / kFacadeRepeat, f1 = (hi - band) / kFacadeRepeat;
+            std::array<glm::vec3, 4> w{glm::vec3(a.x, lo, a.z), glm::vec3(b.x, lo, b.z), glm::vec3(b.x, hi, b.z), glm::vec3(a.x, hi, a.z)};
+            std::array<glm::vec2, 4> uv{glm::vec2(0, v(f0)), glm::vec2(along, v(f0)), glm::vec2(along, v(f1)), glm::vec2(0, v(f1))};
+            emit(w, uv, outward);
+        }
+    }
+
+    void gable() {
+        const float h = 0.5f;
+        glm::vec3 l0{-h, -h, -h}, r0{h, -h, -h}, t0{0, h, -h}, l1{-h, -h, h}, r1{h, -h, h}, t1{0, h, h};
+        face<4>({l0, t0, t1, l1}, {-1, 1, 0});
+        face<4>({r0, r1, t1, t0}, {1, 1, 0});
+        face<3>({l0, r0, t0}, {0, 0, -1});
+        face<3>({l1, t1, r1}, {0, 0, 1});
+    }
+
+    void wedge() {
+        const float h = 0.5f;
+        glm::vec3 a{-h, -h, -h}, b{h, -h, -h}, c{h, h, h}, d{-h, h, h}, e{-h, -h, h}, f{h, -h, h};
+        face<4>({a, b, c, d}, {0, 1, -1});
+        face<4>({e, f, c, d}, {0, 0, 1});
+        face<3>({a, d, e}, {-1, 0, 0});
+        face<3>({b, f, c}, {1, 0, 0});
+    }
+
+    void lathe(const char* name) {
+        auto unit = meshes::shape(name, std::max(part_->segments, 3));
+        const glm::mat3& normals = normals_;
+        uint32_t base = static_cast<uint32_t>(mesh_->vertices.size());
+        for (const Vertex& v : unit->vertices) {
+            glm::vec3 w = world(v.position);
+            mesh_->vertices.push_back({w, glm::normalize(normals * v.normal), uvOf(v.position, w)});
+        }
+        for (uint32_t i : unit->indices) mesh_->indices.push_back(base + i);
+    }
+
+    size_t facadeTiles_;
+    Mesh* mesh_ = nullptr;
+    const CityPart* part_ = nullptr;
+    glm::mat4 matrix_{1.0f};
+    glm::mat3 normals_{1.0f};
+    glm::vec2 flatUv_{0.0f};
+    int facade_ = 0;
+};
+
+const char* lookName(CityLook l) {
+    switch (l) {
+    case CityLook::Flat: return "Solids";
+    case CityLook::Facade: return "Facades";
+    case CityLook::Road: return "Roads";
+    case CityLook::Pavement: return "Pavements";
+    case CityLook::Grass: return "Grass";
+    case CityLook::Water: return "Water";
+    }
+    return "Parts";
+}
+
+} // namespace
+
+CityMeshStats buildCityMeshes(const CityPlan& plan, GameObject& parent) {
+    CityPlan facades; // facade colours in the plan's order; parts may only use listed ones
+    facades.facadeColors = plan.facadeColors;
+    MeshWriter writer(plan);
+    std::map<Key, std::shared_ptr<Mesh>> batches;
+    for (const CityPart& p : plan.parts) {
+        bool wide = p.look == CityLook::Water || p.look == CityLook::Grass;
+        float size = wide ? kWideChunk : kChunk;
+        // Flat road pieces share the solids' batch: one more caster in the shadow pass costs less
+        // than another draw call.
+        bool shadows = p.castShadows || p.look == CityLook::Flat;
+        Key k{static_cast<int>(p.look), static_cast<int>(std::floor(p.center.x / size)), static_cast<int>(std::floor(p.center.z / size)),
+              shadows};
+        auto& m = batches[k];
+        if (!m) m = std::make_shared<Mesh>();
+        writer.add(p, *m, facades);
+    }
+
+    std::shared_ptr<Texture> textures[kCityLookCount] = {
+        writer.palette.texture(), facadeAtlas(facades.facadeColors), Texture::find("road"),
+        Texture::find("sidewalk"),  Texture::find("grass"),            Texture::find("water")};
+    CityMeshStats stats;
+    Scene& scene = parent.scene();
+    for (auto& [k, mesh] : batches) {
+        mesh->recalculateBounds();
+        GameObject* o = scene.createObject(fmt::format("{} {} {}", lookName(static_cast<CityLook>(k.look)), k.cx, k.cz), &parent);
+        auto* r = o->addComponent<MeshRenderer>();
+        r->setMesh(mesh);
+        r->texture = textures[k.look];
+        r->castShadows = k.shadows;
+        // The paving texture is near white; under the sun it would outshine the facades.
+        if (k.look == static_cast<int>(CityLook::Pavement)) r->color = {0.84f, 0.83f, 0.81f};
+        stats.triangles += mesh->triangleCount();
+        ++stats.renderers;
+    }
+    return stats;
+}
+
+} // namespace iw::game

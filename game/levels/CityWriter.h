@@ -1,0 +1,75 @@
+#pragma once
+#include "game/levels/CityPlan.h"
+
+namespace iw::game {
+
+// Colours shared by the street furniture and the landmarks.
+namespace cityColors {
+constexpr Color asphalt{0.33f, 0.34f, 0.37f};
+constexpr Color marking{0.93f, 0.93f, 0.90f};
+constexpr Color kerb{0.74f, 0.73f, 0.70f};
+constexpr Color concrete{0.70f, 0.69f, 0.66f};
+constexpr Color stone{0.62f, 0.60f, 0.57f};
+constexpr Color dark{0.22f, 0.24f, 0.28f};
+constexpr Color lampHead{1.0f, 0.95f, 0.80f};
+constexpr Color trunk{0.48f, 0.34f, 0.24f};
+constexpr Color sand{0.86f, 0.79f, 0.60f};
+constexpr Color dirt{0.62f, 0.52f, 0.38f};
+constexpr Color glass{0.30f, 0.40f, 0.50f};
+} // namespace cityColors
+
+inline Color shade(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
+
+// A landmark's own axes: x to its right, z out of its front, turned by a multiple of 90°.
+struct CityFrame {
+    glm::vec3 origin{0.0f};
+    int yaw = 0;
+
+    glm::vec3 point(glm::vec3 local) const;
+    // World extents of a local box (x and z swap on a quarter turn).
+    glm::vec3 extent(glm::vec3 size) const;
+    CityRect rect(glm::vec2 localCenter, glm::vec2 localSize) const;
+};
+
+// Writes parts, colliders and footprints into a plan.
+class CityWriter {
+public:
+    CityWriter(CityPlan& plan, const CityLayout& layout) : plan(plan), layout(layout) {}
+
+    CityPart& part(CityShape shape, CityLook look, glm::vec3 center, glm::vec3 size, Color c, glm::vec3 euler = glm::vec3(0.0f));
+    CityPart& box(glm::vec3 center, glm::vec3 size, Color c) { return part(CityShape::Box, CityLook::Flat, center, size, c); }
+    // Axis-aligned box between two corners.
+    CityPart& boxBetween(glm::vec3 lo, glm::vec3 hi, Color c) { return box((lo + hi) * 0.5f, hi - lo, c); }
+    void collider(const std::string& group, glm::vec3 center, glm::vec3 size, bool trigger = false);
+    void colliderBetween(const std::string& group, glm::vec3 lo, glm::vec3 hi) { collider(group, (lo + hi) * 0.5f, hi - lo); }
+
+    // In a landmark's frame: a part turned with it, and an axis-aligned collider for it.
+    CityPart& local(const CityFrame& f, CityShape shape, CityLook look, glm::vec3 center, glm::vec3 size, Color c,
+                    glm::vec3 euler = glm::vec3(0.0f));
+    CityPart& localBox(const CityFrame& f, glm::vec3 center, glm::vec3 size, Color c, bool solid = true);
+    void localCollider(const CityFrame& f, glm::vec3 center, glm::vec3 size);
+
+    // An office or apartment block on `foot`: window walls up to `height`, roof slab, plinth,
+    // sometimes a setback top and roof gear. Adds its collider and footprint.
+    void building(const std::string& name, const CityRect& foot, float height, Color facade, Color roof, CityRandom& rng,
+                  bool allowSetback = true);
+    void house(const CityRect& foot, Color facade, Color roof, CityRandom& rng);
+    void shed(const CityRect& foot, float height, Color wall, Color roof, CityRandom& rng);
+    // A raised lawn with a kerb.
+    void lawn(const CityRect& r, float top = 0.3f);
+    void tree(glm::vec3 base, float scale, CityRandom& rng);
+    void lamp(glm::vec3 base, glm::vec3 towardRoad);
+    void car(glm::vec3 center, float yaw, Color body, bool solid = true);
+    void bench(glm::vec3 center, float yaw);
+
+    CityPlan& plan;
+    const CityLayout& layout;
+    // Ground the landmarks claim outside the blocks (a track, a clearing): coloured, and cut out
+    // of the grass.
+    std::vector<std::pair<CityRect, Color>> groundPatches;
+};
+
+// Draws one landmark and returns its default named points (local to its anchor).
+std::vector<std::pair<std::string, glm::vec3>> writeLandmark(CityWriter& w, const CityLandmark& l);
+
+} // namespace iw::game

@@ -1,0 +1,121 @@
+#include "game/menus/LevelSelectionScript.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/store/KeyValueStore.h"
+#include "game/core/GameConstants.h"
+#include "game/core/StoredKeys.h"
+#include "game/services/AdsUtility.h"
+#include "game/services/CustomAnalytics.h"
+#include "game/ui/SoundManager.h"
+#include "kits/ads/AdService.h"
+
+namespace iw::game {
+
+static const auto reg = registerComponent<LevelSelectionScript>("LevelSelectionScript", [](TypeBuilder<LevelSelectionScript>& t) {
+    t.field("levelCards", &LevelSelectionScript::levelCards)
+        .field("levelNo", &LevelSelectionScript::levelNo)
+        .field("simpleLevels", &LevelSelectionScript::simpleLevels)
+        .field("robotSelection", &LevelSelectionScript::robotSelection);
+    t.op("LevelCardClicked", &LevelSelectionScript::LevelCardClicked)
+        .op("LockClicked", &LevelSelectionScript::LockClicked)
+        .op("watchVideoToPlay", &LevelSelectionScript::watchVideoToPlay)
+        .op("ContractsButtonUp", &LevelSelectionScript::ContractsButtonUp)
+        .op("BackToSimpleLevelsPressed", &LevelSelectionScript::BackToSimpleLevelsPressed)
+        .op("backButtonPressed", &LevelSelectionScript::backButtonPressed)
+        .op("startWatchVideoLevel", &LevelSelectionScript::startWatchVideoLevel);
+});
+
+namespace {
+void setActive(const Ref<GameObject>& o, bool on) {
+    if (GameObject* g = o.get()) g->setActive(on);
+}
+void click() {
+    if (SoundManager* s = SoundManager::instance()) s->PlayButtonClickSound();
+}
+int levelsUnlocked() { return KeyValueStore::global().getInt(StoredKeys::LevelsUnlocked, StoredDefaults::LevelsUnlocked); }
+void reloadGamePlay() {
+    if (Engine* e = Engine::instance()) e->loadScene("GamePlay");
+}
+} // namespace
+
+bool LevelSelectionScript::skipsRobotSelection(int level) { return level == 2 || level == 4 || level == 6; }
+
+// Awake, not start: the locks must be right on the very frame the screen first shows. The
+// unlocked count only changes during a level, which always ends with a scene load.
+void LevelSelectionScript::awake() { refreshCards(); }
+
+void LevelSelectionScript::onEnable() {
+    kits::AdService::RewardedVideoCompleted.subscribe(this, &LevelSelectionScript::startWatchVideoLevel);
+}
+
+void LevelSelectionScript::onDisable() {
+    kits::AdService::RewardedVideoCompleted.unsubscribe(this, &LevelSelectionScript::startWatchVideoLevel);
+}
+
+void LevelSelectionScript::refreshCards() {
+    GameObject* cards = levelCards.get();
+    if (!cards) return;
+    Transform& parent = cards->transform();
+    for (size_t i = 0; i < parent.childCount(); ++i) {
+        const bool locked = static_cast<int>(i) > levelsUnlocked();
+        Transform& card = parent.getChild(i);
+        for (size_t overlay = 0; overlay < 2 && overlay < card.childCount(); ++overlay)
+            card.getChild(overlay).gameObject().setActive(locked);
+    }
+}
+
+void LevelSelectionScript::LevelCardClicked(int levelNumber) {
+    levelNo = levelNumber;
+    // Every tap asks for the interstitial, locked or not.
+    AdsUtility::showAd(5);
+    click();
+    if (levelsUnlocked() < levelNo && levelNumber <= GameConstants::TotalLevels) return;
+
+    GameConstants::isWatchVideoLevel = false;
+    GameConstants::currentLevel = levelNo;
+    if (skipsRobotSelection(levelNumber)) {
+        gameObject().setActive(false);
+        click();
+        if (SoundManager* s = SoundManager::instance()) s->SetSelectionScreenMusic(false);
+        GameConstants::PlayLevel = true;
+        reloadGamePlay();
+    } else {
+        setActive(robotSelection, true);
+        gameObject().setActive(false);
+    }
+}
+
+void LevelSelectionScript::LockClicked() { click(); }
+
+void LevelSelectionScript::watchVideoToPlay(int value) {
+    click();
+    levelNo = value;
+    AdsUtility::showRewardedVideo();
+}
+
+void LevelSelectionScript::ContractsButtonUp() {
+    click();
+    CustomAnalytics::logDesignEvent("Contracts button pressed.");
+    setActive(simpleLevels, false);
+}
+
+void LevelSelectionScript::BackToSimpleLevelsPressed() {
+    click();
+    setActive(simpleLevels, true);
+}
+
+void LevelSelectionScript::backButtonPressed() {
+    click();
+    reloadGamePlay();
+}
+
+void LevelSelectionScript::startWatchVideoLevel() {
+    GameConstants::isWatchVideoLevel = true;
+    GameConstants::currentLevel = levelNo;
+    setActive(robotSelection, true);
+    gameObject().setActive(false);
+}
+
+} // namespace iw::game

@@ -1,0 +1,129 @@
+#include "kits/locomotion/HeroCamera.h"
+#include "kits/locomotion/HeroCtrl.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace iw::kits {
+
+static const auto reg = registerComponent<HeroCamera>("HeroCamera", [](TypeBuilder<HeroCamera>& t) {
+    t.field("target", &HeroCamera::target)
+        .field("distance", &HeroCamera::distance)
+        .field("minDistance", &HeroCamera::minDistance)
+        .field("pivotHeight", &HeroCamera::pivotHeight)
+        .field("angleX", &HeroCamera::angleX)
+        .field("angleY", &HeroCamera::angleY)
+        .field("minAngleY", &HeroCamera::minAngleY)
+        .field("maxAngleY", &HeroCamera::maxAngleY)
+        .field("limitSpeed", &HeroCamera::limitSpeed)
+        .field("horizontalAxis", &HeroCamera::horizontalAxis)
+        .field("verticalAxis", &HeroCamera::verticalAxis)
+        .field("xSpeed", &HeroCamera::xSpeed)
+        .field("ySpeed", &HeroCamera::ySpeed)
+        .field("collisionRadius", &HeroCamera::collisionRadius)
+        .field("collisionLayers", &HeroCamera::collisionLayers)
+        .field("returnSpeed", &HeroCamera::returnSpeed)
+        .op("SetPitchLimits", &HeroCamera::SetPitchLimits)
+        .op("Snap", &HeroCamera::Snap);
+});
+
+namespace {
+float moveToward(float from, float to, float step) {
+    if (std::abs(to - from) <= step) return to;
+    return from + (to > from ? step : -step);
+}
+} // namespace
+
+GameObject* HeroCamera::targetObject() const {
+    if (GameObject* t = target.get()) return t;
+    for (Transform* p = transform().parent(); p; p = p->parent())
+        if (p->gameObject().getComponent<HeroCtrl>()) return &p->gameObject();
+    return nullptr;
+}
+
+glm::vec3 HeroCamera::pivot() const {
+    GameObject* t = targetObject();
+    return t ? t->transform().position() + glm::vec3(0.0f, pivotHeight, 0.0f) : transform().position();
+}
+
+void HeroCamera::SetPitchLimits(int minY, int maxY) {
+    minAngleY = std::min(minY, maxY);
+    maxAngleY = std::max(minY, maxY);
+}
+
+void HeroCamera::awake() {
+    current_ = distance;
+}
+
+void HeroCamera::snap() {
+    GameObject* t = targetObject();
+    if (!t) return;
+    glm::vec3 f = t->transform().forward();
+    if (glm::length(glm::vec2(f.x, f.z)) > 1e-4f) angleX = glm::degrees(std::atan2(f.x, f.z));
+    angleY = std::clamp(angleY, static_cast<float>(minAngleY), static_cast<float>(maxAngleY));
+    current_ = distance;
+    placed_ = false;
+    place(0.0f);
+}
+
+// Distance the camera may keep along `dir` from the pivot: the nearest hit of five parallel
+// rays, less the radius, never through the target itself.
+float HeroCamera::clearDistance(const glm::vec3& from, const glm::vec3& dir, float wanted) const {
+    GameObject* self = targetObject();
+    glm::vec3 side = glm::cross(glm::vec3(0, 1, 0), dir);
+    if (glm::length(side) < 1e-4f) side = glm::vec3(1, 0, 0);
+    side = glm::normalize(side);
+    const glm::vec3 up = glm::normalize(glm::cross(dir, side));
+    const glm::vec3 offsets[] = {glm::vec3(0.0f), side, -side, up, -up};
+    float best = wanted;
+    for (const glm::vec3& o : offsets) {
+        const glm::vec3 start = from + o * collisionRadius;
+        for (const RaycastHit& hit : Physics::raycastAll(start, dir, wanted + collisionRadius, collisionLayers)) {
+            Collider* c = hit.collider;
+            if (c && self && c->transform().isChildOf(self->transform())) continue;
+            best = std::min(best, hit.distance - collisionRadius);
+            break;
+        }
+    }
+    return std::max(best, std::min(minDistance, wanted));
+}
+
+void HeroCamera::place(float dt) {
+    const glm::vec3 p = pivot();
+    const glm::quat rot = Transform::quatFromEuler({angleY, angleX, 0.0f});
+    const glm::vec3 back = -(rot * glm::vec3(0, 0, 1));
+    const float clear = clearDistance(p, back, distance);
+    // Pull in at once so no wall is ever seen through; back out gently.
+    if (!placed_ || clear < current_) current_ = clear;
+    else current_ = moveToward(current_, clear, returnSpeed * dt);
+    transform().setPositionAndRotation(p + back * current_, rot);
+    placed_ = true;
+}
+
+void HeroCamera::lateUpdate() {
+    if (!targetObject()) return;
+    const float dt = Time::deltaTime();
+    angleX += std::clamp(Input::getAxis(horizontalAxis), -1.0f, 1.0f) * xSpeed * dt;
+    angleX = std::fmod(angleX, 360.0f);
+    const float lo = static_cast<float>(std::min(minAngleY, maxAngleY));
+    const float hi = static_cast<float>(std::max(minAngleY, maxAngleY));
+    // Inside the limits the look axis moves the pitch; outside them (the limits just changed)
+    // it eases back and ignores the axis until it is in.
+    if (angleY >= lo && angleY <= hi)
+        angleY = std::clamp(angleY - std::clamp(Input::getAxis(verticalAxis), -1.0f, 1.0f) * ySpeed * dt, lo, hi);
+    else if (angleY < lo)
+        angleY = std::min(lo, angleY + limitSpeed * dt);
+    else
+        angleY = std::max(hi, angleY - limitSpeed * dt);
+    place(dt);
+}
+
+} // namespace iw::kits

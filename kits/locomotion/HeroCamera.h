@@ -1,0 +1,58 @@
+#pragma once
+#include "engine/core/Component.h"
+
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <string>
+
+namespace iw::kits {
+
+// The orbit camera of the robot on foot. It circles a pivot above its target at `distance`,
+// yaw `angleX` turned by the look axis ("Horizontal_Touch": the touch pad, a mouse drag, the
+// right stick) and pitch `angleY` by "Vertical_Touch", kept within [minAngleY, maxAngleY]
+// (positive looks down from above). New limits are eased into, so the view swings back
+// rather than jumps when a flight ends. Buildings between the pivot and the camera pull it
+// in (five rays: the centre and a square of `collisionRadius` around it); once clear it
+// backs out at `returnSpeed`. It may sit below its target: colliders of the target's own
+// hierarchy never block it, and it sets its world pose each frame whatever its parent.
+class HeroCamera : public Component {
+public:
+    Ref<GameObject> target;  // the nearest ancestor with a HeroCtrl when not set
+    float distance = 9.0f;
+    float minDistance = 1.0f;
+    float pivotHeight = 3.8f; // the looked-at point, above the target's origin
+    float angleX = 0.0f;
+    float angleY = 5.0f;
+    int32_t minAngleY = 5;
+    int32_t maxAngleY = 5;
+    float limitSpeed = 120.0f; // degrees per second toward new limits
+    std::string horizontalAxis = "Horizontal_Touch";
+    std::string verticalAxis = "Vertical_Touch";
+    float xSpeed = 160.0f;   // degrees per second at full axis
+    float ySpeed = 100.0f;
+    float collisionRadius = 0.3f;
+    int collisionLayers = ~(1 << 2); // all but "Ignore Raycast"
+    float returnSpeed = 8.0f;
+
+    void SetPitchLimits(int minY, int maxY);
+    // Jumps behind the target's facing at full distance (after a teleport or a new target).
+    void snap();
+    void Snap() { snap(); }
+
+    glm::vec3 pivot() const;
+    float currentDistance() const { return current_; }
+    GameObject* targetObject() const;
+
+protected:
+    void awake() override;
+    void lateUpdate() override;
+
+private:
+    float clearDistance(const glm::vec3& from, const glm::vec3& dir, float wanted) const;
+    void place(float dt);
+
+    float current_ = 0.0f;
+    bool placed_ = false;
+};
+
+} // namespace iw::kits

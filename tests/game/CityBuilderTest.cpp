@@ -1,0 +1,340 @@
+#include "game/levels/CityBuilder.h"
+#include "game/levels/CityLayout.h"
+#include "game/levels/CityPlan.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/data/Assets.h"
+#include "engine/data/SceneLoader.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
+
+#include <gtest/gtest.h>
+
+namespace iw::game {
+namespace {
+
+using json = nlohmann::json;
+
+// The smallest layout the parser accepts; cases edit one field of it.
+json minimalLayout() {
+    return json::parse(R"({
+      "grid": {"min": -80, "max": 80, "spacing": 80},
+      "ringRoad": {"distance": 120},
+      "river": {"south": -60, "north": -40},
+      "sea": {"coast": -200},
+      "districts": [{"name": "Centre", "area": [-120, -120, 120, 120], "style": "offices", "palette": ["#c3ccd6"]}],
+      "landmarks": [{"name": "Bank", "kind": "bank", "position": [40, 0, 40], "size": [40, 18, 40]}]
+    })");
+}
+
+struct LayoutErrorCase {
+    const char* name;
+    const char* pointer; // JSON pointer of the value to replace
+    json value;
+    const char* field;   // the field the message must name
+    const char* detail;
+};
+
+class LayoutErrors : public ::testing::TestWithParam<LayoutErrorCase> {};
+
+TEST_P(LayoutErrors, NameTheFileAndTheField) {
+    const LayoutErrorCase& c = GetParam();
+    json j = minimalLayout();
+    j[json::json_pointer(c.pointer)] = c.value;
+    try {
+        CityLayout::parse(j, "assets/city/test.json");
+        FAIL() << "accepted";
+    } catch (const CityLayoutError& e) {
+        EXPECT_EQ(e.file(), "assets/city/test.json");
+        EXPECT_EQ(e.field(), c.field);
+        EXPECT_NE(e.detail().find(c.detail), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find(std::string("field \"") + c.field + "\""), std::string::npos) << e.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    City, LayoutErrors,
+    ::testing::Values(
+        LayoutErrorCase{"unknown_top_field", "/seeed", 3, "seeed", "unknown field"},
+        LayoutErrorCase{"unknown_district_field", "/districts/0/hieght", json::array({3, 9}), "districts[0].hieght", "unknown field"},
+        LayoutErrorCase{"unknown_landmark_field", "/landmarks/0/colour", "#ffffff", "landmarks[0].colour", "unknown field"},
+        LayoutErrorCase{"spacing_as_text", "/grid/spacing", "80", "grid.spacing", "expected a number"},
+        LayoutErrorCase{"blocks_too_small", "/grid/spacing", 20, "grid.spacing", "under 12 m"},
+        LayoutErrorCase{"spacing_not_dividing", "/grid/spacing", 70, "grid.spacing", "whole blocks"},
+        LayoutErrorCase{"ring_inside_grid", "/ringRoad/distance", 85, "ringRoad.distance", "outside the grid"},
+        LayoutErrorCase{"river_upside_down", "/river/north", -70, "river.north", "north of south"},
+        LayoutErrorCase{"sea_inside_city", "/sea/coast", 0, "sea.coast", "west of the ring road"},
+        LayoutErrorCase{"density_above_one", "/districts/0/density", 1.5, "districts[0].density", "between 0 and 1"},
+        LayoutErrorCase{"heights_reversed", "/districts/0/height", json::array({30, 9}), "districts[0].height", "min <= max"},
+        LayoutErrorCase{"bad_colour", "/districts/0/palette/0", "#c3ccdz", "districts[0].palette[0]", "#rrggbb"},
+        LayoutErrorCase{"unknown_style", "/districts/0/style", "skyscrapers", "districts[0].style", "unknown style"},
+        LayoutErrorCase{"area_reversed", "/districts/0/area", json::array({10, 10, -10, -10}), "districts[0].area", "min below max"},
+        LayoutErrorCase{"unknown_kind", "/landmarks/0/kind", "casino", "landmarks[0].kind", "unknown kind"},
+        LayoutErrorCase{"odd_facing", "/landmarks/0/facing", 45, "landmarks[0].facing", "0, 90, 180 or 270"},
+        LayoutErrorCase{"short_position", "/landmarks/0/position", json::array({1, 2}), "landmarks[0].position", "3 numbers"},
+        LayoutErrorCase{"missing_name", "/landmarks/0/name", nullptr, "landmarks[0].name", "expected a string"},
+        LayoutErrorCase{"negative_seed", "/seed", -4, "seed", "whole number"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CityLayoutFile, MissingSectionsAndDuplicateLandmarksAreErrors) {
+    json j = minimalLayout();
+    j.erase("river");
+    EXPECT_THROW(
+        {
+            try {
+                CityLayout::parse(j, "f.json");
+            } catch (const CityLayoutError& e) {
+                EXPECT_EQ(e.field(), "river");
+                EXPECT_EQ(e.detail(), "missing");
+                throw;
+            }
+        },
+        CityLayoutError);
+    j = minimalLayout();
+    j["landmarks"].push_back(j["landmarks"][0]);
+    try {
+        CityLayout::parse(j, "f.json");
+        FAIL() << "accepted";
+    } catch (const CityLayoutError& e) {
+        EXPECT_EQ(e.field(), "landmarks[1].name");
+        EXPECT_NE(e.detail().find("used twice"), std::string::npos);
+    }
+}
+
+TEST(CityLayoutFile, BadJsonNamesTheFile) {
+    try {
+        CityLayout::parseText("{\"grid\": ", "assets/city/broken.json");
+        FAIL() << "accepted";
+    } catch (const CityLayoutError& e) {
+        EXPECT_EQ(e.file(), "assets/city/broken.json");
+        EXPECT_NE(e.detail().find("bad JSON"), std::string::npos);
+    }
+}
+
+// ---- the shipped city, planned once for the pure checks ----
+
+class ShippedCity : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        Assets::setRoot(IRONWING_ASSET_DIR);
+        layout = new CityLayout(CityLayout::load("city/city.json"));
+        plan = new CityPlan(planCity(*layout));
+    }
+    static void TearDownTestSuite() {
+        delete plan;
+        delete layout;
+    }
+    static CityLayout* layout;
+    static CityPlan* plan;
+};
+CityLayout* ShippedCity::layout = nullptr;
+CityPlan* ShippedCity::plan = nullptr;
+
+TEST_F(ShippedCity, SameLayoutGivesTheSameCity) {
+    CityPlan again = planCity(*layout);
+    ASSERT_EQ(again.parts.size(), plan->parts.size());
+    ASSERT_EQ(again.colliders.size(), plan->colliders.size());
+    for (size_t i = 0; i < plan->parts.size(); ++i) {
+        ASSERT_EQ(again.parts[i].center, plan->parts[i].center) << i;
+        ASSERT_EQ(again.parts[i].size, plan->parts[i].size) << i;
+        ASSERT_EQ(again.parts[i].color, plan->parts[i].color) << i;
+    }
+    // The seed is the file's: another seed gives another city on the same streets.
+    CityLayout other = *layout;
+    other.seed += 1;
+    CityPlan changed = planCity(other);
+    EXPECT_EQ(changed.roads.size(), plan->roads.size());
+    bool differs = changed.buildings.size() != plan->buildings.size();
+    for (size_t i = 0; !differs && i < plan->buildings.size(); ++i)
+        differs = changed.buildings[i].height != plan->buildings[i].height;
+    EXPECT_TRUE(differs);
+}
+
+TEST_F(ShippedCity, NoBuildingStandsOnARoadOrOnAnotherBuilding) {
+    ASSERT_GT(plan->buildings.size(), 300u);
+    for (size_t i = 0; i < plan->buildings.size(); ++i) {
+        const CityFootprint& b = plan->buildings[i];
+        for (const CityRect& r : plan->roads)
+            ASSERT_FALSE(b.rect.overlaps(r)) << b.name << " at (" << b.rect.center().x << ", " << b.rect.center().y << ") is on a road";
+        for (size_t k = i + 1; k < plan->buildings.size(); ++k)
+            ASSERT_FALSE(b.rect.overlaps(plan->buildings[k].rect))
+                << b.name << " at (" << b.rect.center().x << ", " << b.rect.center().y << ") overlaps " << plan->buildings[k].name;
+    }
+}
+
+TEST_F(ShippedCity, NoBuildingStandsInTheRiverOrTheSea) {
+    for (const CityFootprint& b : plan->buildings) {
+        EXPECT_FALSE(b.rect.overlaps({-1e5f, layout->river.south, 1e5f, layout->river.north})) << b.name;
+        EXPECT_GE(b.rect.minX, layout->sea.coast) << b.name;
+    }
+}
+
+TEST_F(ShippedCity, StreetsLieOnTheGrid) {
+    // Every grid line and the ring road carry road at each crossing.
+    const float w = layout->grid.roadWidth / 2;
+    auto onRoad = [&](float x, float z) {
+        for (const CityRect& r : plan->roads)
+            if (r.contains({x, z})) return true;
+        return false;
+    };
+    for (float x = layout->grid.min; x <= layout->grid.max; x += layout->grid.spacing) {
+        EXPECT_TRUE(onRoad(x, 0)) << x;
+        EXPECT_TRUE(onRoad(x, layout->ringDistance)) << x;
+        EXPECT_TRUE(onRoad(x + w - 0.5f, -230)) << "bridge at x = " << x;
+    }
+    EXPECT_TRUE(onRoad(-layout->ringDistance, 123));
+    EXPECT_FALSE(onRoad(-40, 40)); // the market square
+}
+
+// ---- the built city in a headless scene ----
+
+class BuiltCity : public ::testing::Test {
+protected:
+    BuiltCity() {
+        Assets::setRoot(IRONWING_ASSET_DIR);
+        Time::reset();
+        log::clearLines();
+        engine.addSystem(&physics);
+        engine.setSceneBuilder(SceneLoader::loadScene);
+        scene = &engine.loadSceneNow("city_view");
+        env = scene->find("/Environment");
+    }
+    ~BuiltCity() override { engine.removeSystem(&physics); }
+
+    Engine engine;
+    PhysicsWorld physics;
+    Scene* scene = nullptr;
+    GameObject* env = nullptr;
+};
+
+struct Anchor {
+    const char* name;
+    glm::vec3 position;
+};
+
+TEST_F(BuiltCity, EveryLandmarkStandsAtItsAnchor) {
+    ASSERT_NE(env, nullptr);
+    ASSERT_TRUE(env->activeInHierarchy());
+    const Anchor anchors[] = {{"MarketSquare", {-40, 0, 40}}, {"Bank", {120, 0, 40}},       {"Office", {-200, 0, 200}},
+                              {"Hospital", {200, 0, -120}},  {"PoliceStation", {-200, 0, -120}}, {"Hideout", {280, 0, 280}},
+                              {"Docks", {280, 0, -190}},     {"Bridge", {0, 0, -230}},      {"Tower", {40, 0, 280}},
+                              {"FireRooftop", {-120, 0, -40}}, {"PetrolPump", {-360, 0, 360}}, {"Camp", {120, 0, 520}},
+                              {"CoastRoad", {-440, 0, 0}},   {"Park", {-120, 0, 120}},      {"Warehouse", {360, 0, -40}}};
+    for (const Anchor& a : anchors) {
+        GameObject* o = scene->find(std::string("/Environment/Landmarks/") + a.name);
+        ASSERT_NE(o, nullptr) << a.name;
+        EXPECT_LT(glm::length(o->transform().position() - a.position), 1e-3f) << a.name;
+    }
+    // The scene file lists the same anchors as the layout, so the builder moved none of them.
+    for (const std::string& line : log::lines()) EXPECT_EQ(line.find("the layout wins"), std::string::npos) << line;
+}
+
+TEST_F(BuiltCity, RoofAndEntrancePointsMeetTheGeometry) {
+    Physics::syncTransforms();
+    struct Point {
+        const char* path;
+        float height; // where a ray from above must land
+    };
+    const Point points[] = {{"Tower/Roof", 120}, {"FireRooftop/Roof", 30}, {"Office/Roof", 48}, {"Bridge/Deck", 2.03f}};
+    for (const Point& p : points) {
+        GameObject* o = scene->find(std::string("/Environment/Landmarks/") + p.path);
+        ASSERT_NE(o, nullptr) << p.path;
+        glm::vec3 at = o->transform().position();
+        EXPECT_NEAR(at.y, std::floor(p.height), 0.05f) << p.path;
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::raycast(at + glm::vec3(0, 20, 0), {0, -1, 0}, 40, hit)) << p.path;
+        EXPECT_NEAR(hit.point.y, p.height, 0.05f) << p.path;
+    }
+    // Entrances stand on open ground in front of the building, not inside it.
+    for (const char* name : {"Bank", "Hospital", "PoliceStation", "Office", "FireRooftop"}) {
+        GameObject* e = scene->find(std::string("/Environment/Landmarks/") + name + "/Entrance");
+        ASSERT_NE(e, nullptr) << name;
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::raycast(e->transform().position() + glm::vec3(0, 3, 0), {0, -1, 0}, 10, hit)) << name;
+        EXPECT_LT(hit.point.y, 1.2f) << name;
+    }
+}
+
+struct DownCase {
+    const char* name;
+    glm::vec2 at;
+    const char* tag;
+    float height;
+    bool trigger;
+};
+
+class BuiltCityRays : public BuiltCity, public ::testing::WithParamInterface<DownCase> {};
+
+TEST_P(BuiltCityRays, ARayDownHitsWhatStandsThere) {
+    const DownCase& c = GetParam();
+    Physics::syncTransforms();
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::raycast({c.at.x, 300, c.at.y}, {0, -1, 0}, 400, hit, Physics::kDefaultRaycastLayers, c.trigger));
+    EXPECT_EQ(hit.gameObject()->tag(), c.tag) << hit.gameObject()->path();
+    EXPECT_NEAR(hit.point.y, c.height, 0.05f) << hit.gameObject()->path();
+}
+
+INSTANTIATE_TEST_SUITE_P(City, BuiltCityRays,
+                         ::testing::Values(DownCase{"street", {0, 40}, "Road", 0.03f, false},
+                                           DownCase{"ring_road", {-440, 100}, "Road", 0.03f, false},
+                                           DownCase{"bridge_deck", {0, -230}, "Road", 2.03f, false},
+                                           DownCase{"river_surface", {200, -230}, "Water", -1.2f, true},
+                                           DownCase{"river_bed_without_triggers", {200, -230}, "Untagged", -4.0f, false},
+                                           DownCase{"sea", {-700, 0}, "Water", -1.2f, true},
+                                           DownCase{"countryside", {700, 700}, "Untagged", 0.0f, false},
+                                           DownCase{"pavement", {-40, 7.5f}, "Untagged", 0.15f, false},
+                                           DownCase{"tower_roof", {40, 280}, "Untagged", 120.0f, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BuiltCity, EveryBuildingHasAColliderUpToItsRoof) {
+    GameObject* builderObject = scene->find("/Environment");
+    auto* builder = builderObject->getComponent<CityBuilder>();
+    ASSERT_TRUE(builder && builder->built());
+    Physics::syncTransforms();
+    int checked = 0;
+    for (const CityFootprint& b : builder->plan().buildings) {
+        glm::vec2 c = b.rect.center();
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::raycast({c.x, b.height + 50, c.y}, {0, -1, 0}, 200, hit)) << b.name;
+        // Roof gear may stand higher; never lower than the roof.
+        EXPECT_GE(hit.point.y, b.height - 0.05f) << b.name << " at (" << c.x << ", " << c.y << ")";
+        ++checked;
+    }
+    EXPECT_EQ(checked, builder->buildings);
+}
+
+TEST_F(BuiltCity, WholeCityIsAFewBatches) {
+    auto* builder = scene->find("/Environment")->getComponent<CityBuilder>();
+    ASSERT_TRUE(builder && builder->built());
+    size_t parts = builder->plan().parts.size();
+    EXPECT_GT(parts, 10000u);
+    EXPECT_LT(builder->batches, 160);
+    // Each batch is one object under City/Scenery with a single renderer.
+    GameObject* scenery = scene->find("/Environment/City/Scenery");
+    ASSERT_NE(scenery, nullptr);
+    EXPECT_EQ(static_cast<int>(scenery->transform().children().size()), builder->batches);
+    for (Transform* t : scenery->transform().children()) EXPECT_NE(t->gameObject().getComponent("MeshRenderer"), nullptr);
+}
+
+TEST(CityBuilderErrors, ABrokenLayoutIsLoggedAndBuildsNothing) {
+    Assets::setRoot(IRONWING_ASSET_DIR);
+    Time::reset();
+    log::clearLines();
+    Engine engine;
+    Scene& scene = engine.loadSceneNow("broken");
+    GameObject* env = scene.createObject("Environment");
+    env->setActive(false);
+    auto* b = env->addComponent<CityBuilder>();
+    b->layout = "city/no_such_file.json";
+    env->setActive(true);
+    EXPECT_FALSE(b->built());
+    EXPECT_EQ(scene.find("/Environment/City"), nullptr);
+    bool logged = false;
+    for (const std::string& line : log::lines()) logged |= line.find("no_such_file.json") != std::string::npos;
+    EXPECT_TRUE(logged);
+}
+
+} // namespace
+} // namespace iw::game

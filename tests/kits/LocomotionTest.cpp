@@ -1,0 +1,370 @@
+#include "kits/locomotion/HeroCamera.h"
+#include "kits/locomotion/HeroCtrl.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/data/Assets.h"
+#include "engine/data/SceneLoader.h"
+#include "tests/engine/physics/PhysicsFixture.h"
+
+#include <cmath>
+#include <vector>
+
+namespace iw::test {
+namespace {
+
+using kits::BaseState;
+using kits::HeroCamera;
+using kits::HeroCtrl;
+
+// The demo's robot (model, clips, animator sets, motor, camera) on a wide flat ground, with
+// the game's hooks recorded instead of bound to the demo's sound.
+class HeroTest : public PhysicsTest {
+protected:
+    HeroTest() {
+        Assets::setRoot(IRONWING_ASSET_DIR);
+        box("Ground", {0, -0.5f, 0}, {400, 1, 400});
+        json demo = json::parse(Assets::readText("scenes/robot_demo.json"), nullptr, true, true);
+        json robotData;
+        for (const json& o : demo["objects"])
+            if (o.value("name", "") == "Robot") robotData = o;
+        for (json& c : robotData["components"])
+            if (c["type"] == "HeroCtrl") c.erase("onTakeOff");
+        robot = SceneLoader::loadText(*scene, json{{"objects", {robotData}}}.dump(), "robot").front();
+        hero = robot->getComponent<HeroCtrl>();
+        anim = robot->getComponent<Animator>();
+        cam = robot->getComponentInChildren<HeroCamera>();
+        hero->onFlyParticles.addListener(this, [this](const json& v) { particles.push_back(v.get<bool>()); });
+        hero->onTakeOff.addListener(this, [this](const json&) { ++takeOffs; });
+        hero->onPersonHeld.addListener(this, [this](const json&) { ++held; });
+        hero->onLanding.addListener(this, [this](const json&) { ++landings; });
+        HeroCtrl::RobotFlyingStopped.subscribe(this, [this] { ++reports; });
+        frames(10);
+    }
+    ~HeroTest() override { HeroCtrl::RobotFlyingStopped.unsubscribe(this); }
+
+    glm::vec3 at() const { return robot->transform().position(); }
+    void stick(float h, float v) {
+        Input::setAxis("Horizontal", h);
+        Input::setAxis("Vertical", v);
+    }
+    void fly() {
+        hero->StartFlying();
+        seconds(1.5);
+    }
+
+    GameObject* robot = nullptr;
+    HeroCtrl* hero = nullptr;
+    Animator* anim = nullptr;
+    HeroCamera* cam = nullptr;
+    std::vector<bool> particles;
+    int takeOffs = 0, held = 0, landings = 0, reports = 0;
+};
+
+struct StickCase {
+    const char* name;
+    float cameraYaw;
+    glm::vec2 stick;
+    glm::vec3 expected;
+};
+
+class MovesRelativeToTheCamera : public HeroTest, public ::testing::WithParamInterface<StickCase> {};
+
+TEST_P(MovesRelativeToTheCamera, AndTurnsTowardWhereItGoes) {
+    const StickCase& c = GetParam();
+    cam->angleX = c.cameraYaw;
+    frames(2);
+    const glm::vec3 start = at();
+    stick(c.stick.x, c.stick.y);
+    seconds(1.0);
+    const glm::vec3 moved = at() - start;
+    EXPECT_GT(glm::length(moved), 4.0f);
+    EXPECT_GT(glm::dot(glm::normalize(moved), c.expected), 0.99f);
+    EXPECT_GT(glm::dot(robot->transform().forward(), c.expected), 0.98f);
+    EXPECT_NEAR(at().y, start.y, 0.05f);
+    EXPECT_TRUE(hero->isGrounded());
+    EXPECT_EQ(anim->currentState(), "run");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locomotion, MovesRelativeToTheCamera,
+    ::testing::Values(StickCase{"UpWithCameraNorth", 0, {0, 1}, {0, 0, 1}}, StickCase{"UpWithCameraEast", 90, {0, 1}, {1, 0, 0}},
+                      StickCase{"RightWithCameraEast", 90, {1, 0}, {0, 0, -1}},
+                      StickCase{"LeftWithCameraSouth", 180, {-1, 0}, {1, 0, 0}},
+                      StickCase{"DiagonalWithCameraWest", -90, {0.7071f, 0.7071f}, {-0.7071f, 0, 0.7071f}}),
+    [](const ::testing::TestParamInfo<StickCase>& i) { return std::string(i.param.name); });
+
+TEST_F(HeroTest, PartStickWalksAndFullStickRuns) {
+    stick(0, 0.3f);
+    seconds(0.5);
+    EXPECT_EQ(anim->currentState(), "walk");
+    const float walk = glm::length(hero->velocity());
+    stick(0, 1);
+    seconds(0.5);
+    EXPECT_EQ(anim->currentState(), "run");
+    EXPECT_NEAR(glm::length(hero->velocity()), hero->runSpeed, 0.01f);
+    EXPECT_LT(walk, hero->walkSpeed);
+    stick(0, 0);
+    seconds(0.5);
+    EXPECT_EQ(anim->currentState(), "idle");
+    EXPECT_LT(glm::length(hero->velocity()), 0.01f);
+}
+
+struct DropCase {
+    const char* name;
+    float height;
+    bool hardLanding;
+};
+
+class Falls : public HeroTest, public ::testing::WithParamInterface<DropCase> {};
+
+TEST_P(Falls, UntilTheGroundCheckFindsGround) {
+    const DropCase& c = GetParam();
+    hero->teleport({0, c.height, 0});
+    frames(20);
+    EXPECT_FALSE(hero->isGrounded());
+    EXPECT_TRUE(anim->getBool("Airborne"));
+    EXPECT_EQ(anim->currentState(), "fall");
+    seconds(2.0);
+    EXPECT_TRUE(hero->isGrounded());
+    EXPECT_NEAR(at().y, 0.0f, 0.05f);
+    EXPECT_EQ(landings, c.hardLanding ? 1 : 0); // the landing clip's impact moment
+    seconds(1.0);
+    EXPECT_EQ(anim->currentState(), "idle");
+}
+
+INSTANTIATE_TEST_SUITE_P(Locomotion, Falls,
+                         ::testing::Values(DropCase{"OffAWall", 3, false}, DropCase{"OffARoof", 12, true}),
+                         [](const ::testing::TestParamInfo<DropCase>& i) { return std::string(i.param.name); });
+
+struct StepCase {
+    const char* name;
+    float height;
+    bool climbs;
+};
+
+class Steps : public HeroTest, public ::testing::WithParamInterface<StepCase> {};
+
+TEST_P(Steps, UpWhatTheMotorAllowsAndNoHigher) {
+    const StepCase& c = GetParam();
+    box("Step", {0, c.height / 2, 7}, {10, c.height, 6}); // front face at z = 4
+    stick(0, 0.5f);
+    seconds(2.5);
+    if (c.climbs) {
+        EXPECT_GT(at().z, 5.0f);
+        EXPECT_NEAR(at().y, c.height, 0.05f);
+    } else {
+        EXPECT_LT(at().z, 4.0f - 0.85f);
+        EXPECT_NEAR(at().y, 0.0f, 0.05f);
+    }
+    EXPECT_TRUE(hero->isGrounded());
+}
+
+INSTANTIATE_TEST_SUITE_P(Locomotion, Steps,
+                         ::testing::Values(StepCase{"Kerb", 0.3f, true}, StepCase{"Stair", 0.4f, true},
+                                           StepCase{"Wall", 1.2f, false}),
+                         [](const ::testing::TestParamInfo<StepCase>& i) { return std::string(i.param.name); });
+
+TEST_F(HeroTest, StartFlyingPulsesTheFlyInputAndReportsOnceTheKitFlies) {
+    const float ground = at().y;
+    hero->StartFlying();
+    EXPECT_EQ(particles, (std::vector<bool>{true, true}));
+    EXPECT_TRUE(hero->doFly);
+    EXPECT_EQ(cam->minAngleY, -50);
+    EXPECT_EQ(cam->maxAngleY, 60);
+    frames(1);
+    EXPECT_EQ(hero->baseState, BaseState::Fly);
+    EXPECT_TRUE(hero->PlayerState());
+    EXPECT_TRUE(hero->isFlying); // the gate that keeps the held pulse from landing it again
+    EXPECT_EQ(takeOffs, 1);
+    EXPECT_EQ(anim->activeSetName(), "fly");
+    EXPECT_EQ(reports, 0);
+    seconds(0.1);
+    EXPECT_EQ(reports, 1);
+    EXPECT_FALSE(hero->doFly);
+    EXPECT_FALSE(hero->isFlying);
+    EXPECT_EQ(hero->baseState, BaseState::Fly);
+    seconds(1.0);
+    EXPECT_GT(at().y, ground + 3.5f);
+    EXPECT_EQ(takeOffs, 1);
+
+    // Asking again while flying only reports.
+    hero->StartFlying();
+    EXPECT_EQ(reports, 2);
+    EXPECT_FALSE(hero->doFly);
+    seconds(0.5);
+    EXPECT_EQ(reports, 2);
+    EXPECT_EQ(hero->baseState, BaseState::Fly);
+}
+
+TEST_F(HeroTest, StopFlyingDropsTheRobotToTheGroundAndReports) {
+    fly();
+    particles.clear();
+    hero->StopFlying();
+    EXPECT_EQ(cam->minAngleY, 5);
+    EXPECT_EQ(cam->maxAngleY, 5);
+    EXPECT_TRUE(hero->isNotFlying);
+    EXPECT_TRUE(hero->doFly);
+    frames(1);
+    EXPECT_EQ(hero->baseState, BaseState::Base);
+    EXPECT_EQ(anim->activeSetName(), "baseC");
+    EXPECT_EQ(particles, (std::vector<bool>{false, false, false})); // request, pulse, leaving flight
+    EXPECT_EQ(reports, 1);                                          // the take-off's
+    seconds(0.1);
+    EXPECT_EQ(reports, 2);
+    seconds(0.5);
+    EXPECT_EQ(reports, 2); // no pulsing once down
+    EXPECT_FALSE(hero->doFly);
+    seconds(2.0);
+    EXPECT_TRUE(hero->isGrounded());
+    EXPECT_EQ(landings, 1);
+    EXPECT_EQ(takeOffs, 1);
+    EXPECT_EQ(hero->baseState, BaseState::Base);
+}
+
+TEST_F(HeroTest, DivingOntoTheGroundLandsByItselfAndReports) {
+    fly();
+    const int before = reports;
+    particles.clear();
+    cam->angleY = 60;
+    stick(0, 1);
+    seconds(3.0);
+    EXPECT_EQ(hero->baseState, BaseState::Base);
+    EXPECT_TRUE(hero->isGrounded());
+    EXPECT_EQ(reports, before + 1);
+    EXPECT_EQ(particles, (std::vector<bool>{false}));
+    EXPECT_EQ(landings, 1);
+    EXPECT_EQ(anim->activeSetName(), "baseC");
+}
+
+TEST_F(HeroTest, FlightFollowsTheCameraAndKeepsHeightNearLevel) {
+    fly();
+    const glm::vec3 start = at();
+    stick(0, 1);
+    seconds(2.0);
+    EXPECT_GT(at().z - start.z, 15.0f);
+    EXPECT_NEAR(at().y, start.y, 0.05f); // the camera rests a few degrees above level
+    cam->angleY = -40;                   // looking up climbs
+    seconds(1.0);
+    EXPECT_GT(at().y, start.y + 4.0f);
+    EXPECT_EQ(anim->currentState(), "move");
+}
+
+TEST_F(HeroTest, PickUpOnTheGroundCarriesThePersonWithTheCarryingSets) {
+    hero->PickUpPerson();
+    EXPECT_TRUE(hero->isPersonInHand);
+    EXPECT_TRUE(anim->getBool("PickUp"));
+    frames(2);
+    EXPECT_EQ(anim->currentState(), "pickup");
+    seconds(1.6);
+    EXPECT_EQ(held, 1);
+    EXPECT_FALSE(anim->getBool("PickUp"));
+    EXPECT_EQ(anim->activeSetName(), "baseCWithPersonInHand");
+    EXPECT_TRUE(robot->transform().find("Model/CarriedPerson")->gameObject().activeSelf());
+
+    hero->PickUpPerson(); // already carrying: ignored
+    EXPECT_TRUE(hero->isPersonInHand);
+    EXPECT_FALSE(anim->getBool("PickUp"));
+
+    fly();
+    EXPECT_EQ(anim->activeSetName(), "flyWithPersonInHand");
+    hero->StopFlying();
+    seconds(2.5);
+    EXPECT_EQ(anim->activeSetName(), "baseCWithPersonInHand");
+
+    hero->GotoNormalMode();
+    EXPECT_FALSE(hero->isPersonInHand);
+    EXPECT_EQ(anim->activeSetName(), "baseC");
+}
+
+TEST_F(HeroTest, PickUpWhileFlyingChangesNothing) {
+    fly();
+    hero->PickUpPerson();
+    EXPECT_FALSE(hero->isPersonInHand);
+    EXPECT_FALSE(anim->getBool("PickUp"));
+    seconds(1.6);
+    EXPECT_EQ(held, 0);
+    EXPECT_EQ(anim->activeSetName(), "fly");
+}
+
+TEST_F(HeroTest, CombatPulseTogglesTheStanceOnceAndStrafesFacingTheCamera) {
+    hero->PulseCombat();
+    frames(1);
+    EXPECT_EQ(hero->baseState, BaseState::Combat);
+    seconds(0.5);
+    EXPECT_FALSE(hero->doCombat);
+    EXPECT_EQ(hero->baseState, BaseState::Combat); // one pulse, one toggle
+    EXPECT_EQ(anim->currentState(), "combat");
+
+    const glm::vec3 start = at();
+    stick(1, 0);
+    seconds(1.0);
+    EXPECT_GT(at().x - start.x, 2.0f);
+    EXPECT_GT(glm::dot(robot->transform().forward(), glm::vec3(0, 0, 1)), 0.98f);
+    EXPECT_EQ(anim->currentState(), "combatWalk");
+    stick(0, 0);
+
+    // Held set for a long time, the toggle still acts once.
+    hero->doCombat = true;
+    seconds(1.0);
+    hero->doCombat = false;
+    frames(1);
+    EXPECT_EQ(hero->baseState, BaseState::Base);
+}
+
+TEST_F(HeroTest, ZeroedInputsStopTheRobotUntilTheStickMovesAgain) {
+    stick(0, 1);
+    seconds(0.5);
+    EXPECT_FLOAT_EQ(hero->v, 1.0f);
+    hero->h = 0;
+    hero->v = 0;
+    seconds(0.5);
+    const glm::vec3 stopped = at();
+    seconds(0.5);
+    EXPECT_LT(glm::length(at() - stopped), 0.01f);
+    EXPECT_FLOAT_EQ(Input::getAxis("Vertical"), 1.0f);
+    stick(0, 0.8f);
+    seconds(0.5);
+    EXPECT_GT(glm::length(at() - stopped), 1.0f);
+}
+
+TEST_F(HeroTest, CameraKeepsItsDistanceInTheOpenAndPullsInBeforeAWall) {
+    EXPECT_NEAR(cam->currentDistance(), cam->distance, 1e-3f); // its own robot never blocks it
+    EXPECT_NEAR(glm::length(cam->transform().position() - cam->pivot()), cam->distance, 1e-3f);
+
+    GameObject* wall = box("Wall", {0, 4, -6}, {20, 8, 1}); // face at z = -5.5
+    frames(1);
+    EXPECT_LT(cam->currentDistance(), 5.5f);
+    EXPECT_GT(cam->transform().position().z, -5.5f);
+
+    wall->setActive(false);
+    frames(2);
+    EXPECT_LT(cam->currentDistance(), cam->distance); // backs out gently
+    seconds(2.0);
+    EXPECT_NEAR(cam->currentDistance(), cam->distance, 1e-3f);
+}
+
+TEST_F(HeroTest, CameraEasesIntoNewPitchLimits) {
+    cam->SetPitchLimits(-50, 60);
+    Input::setAxis("Vertical_Touch", -1); // drag down: the camera rises
+    seconds(1.0);
+    Input::setAxis("Vertical_Touch", 0);
+    EXPECT_FLOAT_EQ(cam->angleY, 60.0f);
+    cam->SetPitchLimits(5, 5);
+    frames(1);
+    EXPECT_GT(cam->angleY, 5.0f);
+    EXPECT_LT(cam->angleY, 60.0f);
+    seconds(1.0);
+    EXPECT_FLOAT_EQ(cam->angleY, 5.0f);
+}
+
+TEST(AnimCtrlField, ReadsSetNamesAndRejectsUnknownSlots) {
+    kits::AnimCtrl sets;
+    FieldTraits<kits::AnimCtrl>::read(sets, json{{"fly", "jetpack"}}, nullptr);
+    EXPECT_EQ(sets.fly, "jetpack");
+    EXPECT_EQ(sets.baseC, "baseC");
+    EXPECT_THROW(FieldTraits<kits::AnimCtrl>::read(sets, json{{"flying", "x"}}, nullptr), FieldError);
+    EXPECT_THROW(FieldTraits<kits::AnimCtrl>::read(sets, json{{"fly", 3}}, nullptr), FieldError);
+}
+
+} // namespace
+} // namespace iw::test
