@@ -6,6 +6,7 @@
 #include "app/StateDump.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/OpenUrl.h"
@@ -275,6 +276,7 @@ int runGame(const Options& o) {
     try {
         run.engine.loadSceneNow(startScene(o, kFirstScene));
         run.loop();
+        Application::quitting.raise();
     } catch (const std::exception& e) {
         log::error("{}", e.what());
         std::cerr << "ironwing: " << e.what() << "\n";

@@ -1,6 +1,20 @@
 #include "game/gameplay/GamePlayManager.h"
 #include "game/core/GameConstants.h"
+#include "game/gameplay/HeroControllerExtension.h"
+#include "game/gameplay/HomingMissile_Launcher.h"
+#include "game/gameplay/LauncherMechanics_Handler.h"
+#include "game/gameplay/MiniGun_FireScript_Handler.h"
+#include "game/levels/AccidentHandler.h"
+#include "game/levels/AmbulanceHandler.h"
+#include "game/levels/DamageManager.h"
+#include "game/levels/DropPerson.h"
+#include "game/levels/FinalSpotHandler.h"
 #include "game/levels/LevelHandler.h"
+#include "game/levels/PersonHitHandler.h"
+#include "game/levels/PickUpHandler.h"
+#include "game/levels/PlayerController.h"
+#include "game/levels/level_complete.h"
+#include "game/levels/TutorialHandler.h"
 #include "game/ui/GpUiManager.h"
 #include "game/ui/ObjectiveDialogueHandler.h"
 #include "game/ui/LevelEndHandler.h"
@@ -11,11 +25,21 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Event.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/render/Material.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Image.h"
 #include "kits/camera_shake/CameraShake.h"
+#include "kits/enemy/EnemyAttack.h"
+#include "kits/enemy/EnemyDamage.h"
+#include "kits/minimap/MiniMap.h"
+#include "kits/motorbike/BikeFollowCamera.h"
+#include "kits/motorbike/FlyingBikeController.h"
+#include "engine/render/PostProcessProfile.h"
+#include "kits/locomotion/HeroCamera.h"
+#include "kits/locomotion/HeroCtrl.h"
 
 namespace iw::game {
 namespace {
@@ -46,7 +70,10 @@ void setTextureFor(const std::shared_ptr<Material>& material, const std::vector<
 } // namespace
 
 static const auto reg = registerComponent<GamePlayManager>("GamePlayManager", [](TypeBuilder<GamePlayManager>& t) {
-    t.field("myPlayer", &M::myPlayer)
+    t.field("playerCamera", &M::playerCamera)
+        .field("playerController", &M::playerController)
+        .field("playerControllerExtension", &M::playerControllerExtension)
+        .field("myPlayer", &M::myPlayer)
         .field("playerCam", &M::playerCam)
         .field("camObj", &M::camObj)
         .field("dustParticles", &M::dustParticles)
@@ -54,6 +81,9 @@ static const auto reg = registerComponent<GamePlayManager>("GamePlayManager", []
         .field("fire", &M::fire)
         .field("rocket", &M::rocket)
         .field("levelHandler", &M::levelHandler)
+        .field("miniGunFireHandler", &M::miniGunFireHandler)
+        .field("miniGunFireHandler2", &M::miniGunFireHandler2)
+        .field("rocketLauncherHandler", &M::rocketLauncherHandler)
         .field("pickingUpPosition", &M::pickingUpPosition)
         .field("totalEnemiesToKill", &M::totalEnemiesToKill)
         .field("enemiesKilledSoFar", &M::enemiesKilledSoFar)
@@ -90,6 +120,7 @@ static const auto reg = registerComponent<GamePlayManager>("GamePlayManager", []
         .field("timeToTransform", &M::timeToTransform)
         .field("robotDeathScene", &M::robotDeathScene)
         .field("flareParticles", &M::flareParticles)
+        .field("miniMapHandler", &M::miniMapHandler)
         .field("flyingConversionButtons", &M::flyingConversionButtons)
         .field("robocarConversionButtons", &M::robocarConversionButtons)
         .field("dummyenv", &M::dummyenv)
@@ -100,16 +131,35 @@ static const auto reg = registerComponent<GamePlayManager>("GamePlayManager", []
         .op("DisableJoyStick", &M::DisableJoyStick)
         .op("ShowLevelObjective", &M::ShowLevelObjective)
         .op("LevelCompleteHandler", &M::LevelCompleteHandler)
+        .op("OnFireDown", &M::OnFireDown)
+        .op("OnFireUp", &M::OnFireUp)
+        .op("OnRocketFirePressed", &M::OnRocketFirePressed)
+        .op("EnemyKilled", &M::EnemyKilled)
         .op("TutuorialEnd", &M::TutuorialEnd)
         .op("OnNextPressed", &M::OnNextPressed)
         .op("OnRestartPressed", &M::OnRestartPressed)
         .op("SetGamePaused", &M::SetGamePaused)
-        .op("SetTexture", &M::SetTexture);
+        .op("SetTexture", &M::SetTexture)
+        .op("upClicked", &M::upClicked)
+        .op("downClicked", &M::downClicked)
+        .op("OnFlyPressed", &M::OnFlyPressed)
+        .op("StopRobotFlying", &M::StopRobotFlying)
+        .op("OnEquipWeaponPressed", &M::OnEquipWeaponPressed)
+        .op("OnPickUpPressed", &M::OnPickUpPressed)
+        .op("SetFlying", &M::SetFlying)
+        .op("flyHandler", &M::flyHandler);
 });
 
 void GamePlayManager::awake() {
     setActive(dummyEnv, false);
     if (!instance) instance = this;
+    if (GameObject* player = myPlayer.get()) {
+        playerController = player->getComponent<kits::HeroCtrl>();
+        playerControllerExtension = player->getComponent<HeroControllerExtension>();
+        // The orbit camera may sit elsewhere in the scene; the controller knows its own.
+        kits::HeroCtrl* c = playerController.get();
+        playerCamera = c && c->robotCamera ? c->robotCamera.get() : player->getComponentInChildren<kits::HeroCamera>(true);
+    }
     if (GameObject* cam = playerCam.get()) camObj = cam->getComponent<CameraShake>();
     SetTexture();
 }
@@ -132,11 +182,30 @@ void GamePlayManager::wire(bool on) {
     link(on, GpUiManager::ShowWarning, this, &M::ShowWarning);
     link(on, GpUiManager::CancelWarning, this, &M::CancelWarning);
     link(on, GpUiManager::OnRobotDied, this, &M::OnRobotDied);
+    link(on, LauncherMechanics_Handler::SetRocketButton, this, &M::SetRocketButton);
+    link(on, HeroControllerExtension::NormalizedHealthLeft, this, &M::NormalizedHealthLeft);
+    link(on, HeroControllerExtension::HasPickedUpPerson, this, &M::HasPickedUpPerson);
+    link(on, HeroControllerExtension::OnLandingEffect, this, &M::OnLandingEffect);
+    link(on, kits::EnemyAttack::ConsumePlayerHealth, this, &M::ConsumePlayerHealth);
+    link(on, MiniGun_FireScript_Handler::GunBulletsFired, this, &M::GunBulletsFired);
+    link(on, MiniGun_FireScript_Handler::SetYAxis, this, &M::SetYAxis);
+    link(on, HomingMissile_Launcher::RocketFired, this, &M::RocketFired);
     link(on, ObjectiveDialogueHandler::ShowControls, this, &M::ShowControls);
+    link(on, PickUpHandler::OnPickingPosition, this, &M::OnPickingPosition);
+    link(on, AccidentHandler::ShowLevelObjective, this, &M::ShowLevelObjective);
+    link(on, PersonHitHandler::ShowLevelObjective, this, &M::ShowLevelObjective);
+    link(on, AmbulanceHandler::ShowLevelObjective, this, &M::ShowLevelObjective);
+    link(on, FinalSpotHandler::LevelCompleteHandler, this, &M::LevelCompleteHandler);
+    link(on, level_complete::LevelCompleteHandler, this, &M::LevelCompleteHandler);
     link(on, PauseHandler::ShowGameControls, this, &M::ShowControls);
     link(on, PauseHandler::OnRestartPressed, this, &M::OnRestartPressed);
+    link(on, kits::EnemyDamage::EnemyKilled, this, &M::EnemyKilled);
     link(on, LevelEndHandler::OnNextPressed, this, &M::OnNextPressed);
     link(on, LevelEndHandler::OnRestartPressed, this, &M::OnRestartPressed);
+    link(on, DropPerson::OnDropingPosition, this, &M::OnDropingPosition);
+    link(on, TutorialHandler::DisableJoyStick, this, &M::DisableJoyStick);
+    link(on, TutorialHandler::LevelCompleteHandler, this, &M::TutuorialEnd);
+    link(on, kits::HeroCtrl::RobotFlyingStopped, this, &M::RobotFlyingStopped);
     link(on, GpUiManager::OnSwitchToRobotMode, this, &M::ConverToRobot);
     link(on, GpUiManager::OnSwitchTojetMode, this, &M::ConvertToGroundBike);
     link(on, GpUiManager::OnFlyingCarMode, this, &M::FlyingBikeActive);
@@ -226,25 +295,118 @@ void GamePlayManager::SetEnemiesToKill(int enemyCount) {
     startCoroutine(refreshEnemyBar(0.0f));
 }
 
-// These reach the robot's body, weapons and flight model, which are not in the game yet: the
-// HUD's buttons are heard, and do nothing more until those components are.
-void GamePlayManager::ShowWeaponary() {}
-void GamePlayManager::OnFlyPressed() {}
-void GamePlayManager::OnFirePressed(bool) {}
-void GamePlayManager::OnEquipWeaponPressed() {}
-void GamePlayManager::OnRocketFirePressed() {}
-void GamePlayManager::OnPickUpPressed() {}
-void GamePlayManager::DisableJoyStick() {}
-void GamePlayManager::StopRobotFlying() {}
-void GamePlayManager::ShowWarning() {}
-void GamePlayManager::CancelWarning() {}
-void GamePlayManager::OnRobotDied() {}
-void GamePlayManager::ConverToRobot() {}
-void GamePlayManager::ConvertToGroundBike() {}
-void GamePlayManager::FlyingBikeActive() {}
-void GamePlayManager::GroundCarActive() {}
-void GamePlayManager::BoostActive() {}
-void GamePlayManager::BoostDeActive() {}
+// The extension's weapon objects, in the order the robot draws them.
+void GamePlayManager::ShowWeaponary() {
+    HeroControllerExtension* extension = playerControllerExtension.get();
+    if (!extension) return;
+    for (Ref<GameObject>* weapon : {&extension->miniGun, &extension->miniGun2, &extension->rocketLauncher})
+        setActive(*weapon, true);
+}
+
+void GamePlayManager::OnFirePressed(bool check) {
+    for (Ref<MiniGun_FireScript_Handler>* gun : {&miniGunFireHandler, &miniGunFireHandler2})
+        if (MiniGun_FireScript_Handler* g = gun->get()) g->fireButton_State(check);
+}
+
+void GamePlayManager::OnRocketFirePressed() {
+    if (LauncherMechanics_Handler* launcher = rocketLauncherHandler.get()) launcher->rocketLauncher_Clicked();
+}
+
+namespace {
+void playBarrels(const Ref<ClipPlayer>& gun, const char* clip) {
+    if (ClipPlayer* p = gun.get()) {
+        p->setSpeed(clip, 5.0f);
+        p->play(clip);
+    }
+}
+} // namespace
+
+void GamePlayManager::OnFireDown() { fireCo = startCoroutine(fireDelay()); }
+
+Routine GamePlayManager::fireDelay() {
+    playBarrels(Gun, "gun_open");
+    playBarrels(Gun1, "gun_open");
+    co_await WaitForSeconds(0.7);
+    OnFirePressed(true);
+}
+
+void GamePlayManager::OnFireUp() {
+    log::info("OnFireUp");
+    if (fireCo) stopCoroutine(fireCo);
+    OnFirePressed(false);
+    playBarrels(Gun, "gun_close");
+    playBarrels(Gun1, "gun_close");
+}
+
+void GamePlayManager::SetRocketButton(bool check) {
+    if (GpUiManager* hud = gpUiManager.get()) hud->setRocketLauncherButton(check);
+}
+
+namespace {
+void damageEnemy(GameObject* enemy, float amount, GameObject* player) {
+    auto* damage = enemy ? enemy->getComponent<kits::EnemyDamage>() : nullptr;
+    if (!damage) return;
+    damage->ApplyDamage(amount, glm::vec3(0.0f), glm::vec3(0.0f), player ? &player->transform() : nullptr, true, false,
+                        nullptr, glm::vec3(0.0f));
+}
+} // namespace
+
+void GamePlayManager::GunBulletsFired(GameObject* enemy) {
+    damageEnemy(enemy, static_cast<float>(Random::range(3, 8)), myPlayer.get());
+}
+
+void GamePlayManager::RocketFired(GameObject* enemy, HomingMissile_Launcher* missile) {
+    if (missile) missile->DestroyGameobject();
+    damageEnemy(enemy, 2000.0f, myPlayer.get());
+}
+
+void GamePlayManager::SetYAxis(int minY, int maxY) {
+    if (kits::HeroCamera* camera = playerCamera.get()) camera->SetPitchLimits(minY, maxY);
+}
+
+void GamePlayManager::EnemyKilled() {
+    ++enemiesKilledSoFar;
+    if (GameConstants::currentLevel <= GameConstants::TotalLevels) {
+        startCoroutine(refreshEnemyBar(0.0f));
+        if (enemiesKilledSoFar == totalEnemiesToKill && currentLevelType != 3) {
+            Time::setTimeScale(0.3f);
+            startCoroutine(endCamera());
+            invoke("LevelCompleteHandler", 2.5f);
+        }
+        return;
+    }
+    if (enemiesKilledSoFar != totalEnemiesToKill) return;
+    enemiesKilledSoFar = 0;
+    HeroControllerExtension* extension = playerControllerExtension.get();
+    if (!extension) return;
+    extension->AddHealth(10.0f);
+    if (GameConstants::currentLevel != 17) extension->AddHealth(10.0f);
+}
+
+void GamePlayManager::EnemyDied() {
+    if (GamePlayManager* manager = instance.get()) manager->EnemyKilled();
+}
+
+// The flying bike's intake when it has one, else the jet of a jet level, which flies alone.
+void GamePlayManager::JethealthBar() {
+    DamageManager* intake = nullptr;
+    if (GameObject* j = jet.get()) intake = j->getComponent<DamageManager>();
+    if (!intake)
+        if (PlayerController* p = gameObject().scene().findObjectOfType<PlayerController>()) intake = p->getComponent<DamageManager>();
+    if (!intake || intake->HP <= 0.0f) return;
+    if (ui::Image* bar = healthBarFiller.get()) bar->setFillAmount(bar->fillAmount() - 0.2f);
+}
+
+// The last kill in slow motion, seen from the jet's end camera when the jet is flying.
+Routine GamePlayManager::endCamera() {
+    if (GameObject* j = jet.get(); j && j->transform().childCount() > 8) j->transform().getChild(8).gameObject().setActive(true);
+    setActive(jetcam, false);
+    if (GpUiManager* hud = gpUiManager.get()) hud->JetControlsHide();
+    co_await WaitForSeconds(0.2);
+    Time::setTimeScale(0.6f);
+    co_await WaitForSeconds(2.0);
+    Time::setTimeScale(1.0f);
+}
 
 void GamePlayManager::ShowControls(GameObject* dialogueReference) {
     if (GpUiManager* hud = gpUiManager.get()) hud->ShowControls(dialogueReference);
@@ -278,6 +440,343 @@ void GamePlayManager::SetGamePaused(bool value) {
 void GamePlayManager::SetTexture() {
     setTextureFor(bikeMat, bikeTexture);
     setTextureFor(robotBody, robotBodyTexture);
+}
+
+// The robot on foot. The kit switches flight a frame or more after a request, so the HUD's
+// flying flag is set at once from the old state and again when the kit reports.
+void GamePlayManager::OnFlyPressed() {
+    kits::HeroCtrl* c = playerController.get();
+    if (!c) return;
+    if (c->PlayerState()) c->StopFlying();
+    else c->StartFlying();
+    SetFlying(c->PlayerState());
+}
+
+void GamePlayManager::StopRobotFlying() {
+    if (kits::HeroCtrl* c = playerController.get()) c->StopFlying();
+}
+
+void GamePlayManager::RobotFlyingStopped() {
+    if (kits::HeroCtrl* c = playerController.get()) SetFlying(c->PlayerState());
+}
+
+void GamePlayManager::SetFlying(bool value) {
+    if (GpUiManager* hud = gpUiManager.get()) hud->SetFlying(value);
+}
+
+// Not started by code; a scene binding may use it for a one-off pulse of the fly input.
+void GamePlayManager::flyHandler() { startCoroutine(flyPulse()); }
+
+Routine GamePlayManager::flyPulse() {
+    co_await WaitForSeconds(0.1);
+    if (kits::HeroCtrl* c = playerController.get()) {
+        c->doFly = !c->doFly;
+        SetFlying(c->PlayerState());
+    }
+}
+
+// The kit acts on the rising edge of its combat input; 0.1 s is long enough for it to see it.
+void GamePlayManager::OnEquipWeaponPressed() {
+    kits::HeroCtrl* c = playerController.get();
+    if (!c) return;
+    c->doCombat = !c->doCombat;
+    startCoroutine(equipWeaponHandler());
+}
+
+Routine GamePlayManager::equipWeaponHandler() {
+    co_await WaitForSeconds(0.1);
+    if (kits::HeroCtrl* c = playerController.get()) c->doCombat = !c->doCombat;
+}
+
+void GamePlayManager::OnPickUpPressed() {
+    if (kits::HeroCtrl* c = playerController.get()) c->PickUpPerson();
+}
+
+// The robot has reached the person: it is stood where the pick-up clip lines up with them, and
+// the pick-up button comes up.
+void GamePlayManager::OnPickingPosition() {
+    if (GpUiManager* hud = gpUiManager.get()) hud->ManagePickUp();
+    GameObject* player = myPlayer.get();
+    GameObject* point = pickingUpPosition.get();
+    if (player && point) {
+        if (kits::HeroCtrl* c = playerController.get()) c->teleport(point->transform().position());
+        else player->transform().setPosition(point->transform().position());
+        player->transform().setRotation(point->transform().rotation());
+    }
+    if (kits::HeroCtrl* c = playerController.get()) SetFlying(c->PlayerState());
+}
+
+// An intermediate drop point needs nothing from the manager.
+void GamePlayManager::OnDropingPosition() {}
+
+void GamePlayManager::HasPickedUpPerson() {
+    if (GpUiManager* hud = gpUiManager.get()) hud->HasPickedUp();
+}
+
+void GamePlayManager::DisableJoyStick() {
+    if (kits::HeroCtrl* c = playerController.get()) c->h = c->v = 0.0f;
+}
+
+void GamePlayManager::OnLandingEffect() {
+    log::info("ShakingCam");
+    setActive(dustParticles, true);
+    if (CameraShake* shake = camObj.get()) {
+        shake->intensity = 0.2f;
+        shake->shake();
+    }
+    startCoroutine(landingDust());
+}
+
+Routine GamePlayManager::landingDust() {
+    co_await WaitForSeconds(0.5);
+    setActive(dustParticles, false);
+}
+
+void GamePlayManager::ConsumePlayerHealth(float damage) {
+    if (HeroControllerExtension* x = playerControllerExtension.get()) x->ApplyDamage(damage);
+}
+
+void GamePlayManager::NormalizedHealthLeft(float healthLeft) {
+    if (GpUiManager* hud = gpUiManager.get()) hud->UpdateHealthBar(healthLeft);
+}
+
+// Further low-health reports do not restart the beep until the warning has been cancelled.
+void GamePlayManager::ShowWarning() {
+    if (GameConstants::isShowingWarning) return;
+    GameConstants::isShowingWarning = true;
+    if (SoundManager* s = SoundManager::instance()) s->PlayWarningBeepSound(true);
+    // A beep-stop still pending from an earlier warning would cut this one short.
+    stopCoroutine(warningBeepCo);
+    warningBeepCo = startCoroutine(warningBeep());
+}
+
+Routine GamePlayManager::warningBeep() {
+    co_await WaitForSeconds(10);
+    if (SoundManager* s = SoundManager::instance()) s->PlayWarningBeepSound(false);
+}
+
+void GamePlayManager::CancelWarning() {
+    GameConstants::isShowingWarning = false;
+    if (SoundManager* s = SoundManager::instance()) s->PlayWarningBeepSound(false);
+    SetTexture();
+}
+
+void GamePlayManager::OnRobotDied() {
+    GameObject* player = myPlayer.get();
+    GameObject* wreck = robotDeathScene.get();
+    if (player && wreck) {
+        wreck->transform().setPosition(player->transform().position());
+        wreck->transform().setRotation(player->transform().rotation());
+    }
+    setActive(myPlayer, false);
+    setActive(robotDeathScene, true);
+    startCoroutine(robotDeath());
+}
+
+// Sparks over the wreck, then the robot powering down, then the fail dialog.
+Routine GamePlayManager::robotDeath() {
+    if (SoundManager* s = SoundManager::instance()) s->PlaySparkSound(true);
+    co_await WaitForSeconds(3);
+    if (SoundManager* s = SoundManager::instance()) {
+        s->PlaySparkSound(false);
+        s->PlayRobotOffSound(true);
+    }
+    setActive(flareParticles, false);
+    co_await WaitForSeconds(1);
+    if (SoundManager* s = SoundManager::instance()) s->PlayRobotOffSound(false);
+    if (GpUiManager* hud = gpUiManager.get()) hud->ShowLevelFailDialogue();
+}
+
+// Vehicle modes. Which body is live is the mode; each change hides the old body, lets a
+// transformation body play its clip for timeToTransform seconds, then brings out the new one.
+namespace {
+void playClip(ClipPlayer* player, const std::string& name, float speed) {
+    if (!player) return;
+    if (speed > 0.0f) player->setSpeed(name, speed);
+    player->play(name);
+}
+
+void playSound(const Ref<AudioSource>& source) {
+    if (AudioSource* a = source.get()) a->play();
+}
+
+void copyLocalPosition(const Ref<GameObject>& to, const Ref<GameObject>& from, glm::vec3 offset = glm::vec3(0.0f)) {
+    GameObject* t = to.get();
+    GameObject* f = from.get();
+    if (t && f) t->transform().setLocalPosition(f->transform().localPosition() + offset);
+}
+} // namespace
+
+kits::FlyingBikeController* GamePlayManager::flightController() const {
+    GameObject* body = jet.get();
+    return body ? body->getComponent<kits::FlyingBikeController>() : nullptr;
+}
+
+void GamePlayManager::setFlightSpeed(float speed) {
+    if (kits::FlyingBikeController* flight = flightController()) flight->forwardSpeed = speed;
+}
+
+void GamePlayManager::setMinimapTarget(const Ref<GameObject>& body) {
+    if (kits::MiniMap* minimap = miniMapHandler.get()) minimap->target = body;
+}
+
+void GamePlayManager::ConvertToGroundBike() {
+    setActive(carButton, false);
+    if (GameObject* body = transferRobo.get())
+        if (GameObject* player = myPlayer.get()) body->transform().setPosition(player->transform().position());
+    if (GpUiManager* hud = gpUiManager.get()) hud->RobotControlsHide();
+    setFlightSpeed(0.0f);
+    setActive(transferRobo, true);
+    playClip(convertedRoboBikeAnim.get(), "converttobike", 1.2f);
+    playSound(robotConversionSound);
+    setActive(myPlayer, false);
+    startCoroutine(robotToGroundBike());
+}
+
+// The robot's camera watches the transformation and hands over to the bike's camera: turning
+// it off with the robot left no camera at all, a black screen for the whole transformation.
+Routine GamePlayManager::robotToGroundBike() {
+    co_await WaitForSeconds(timeToTransform);
+    setActive(playerCam, false);
+    copyLocalPosition(groundBike, transferRobo);
+    setActive(groundcarParent, true);
+    setActive(transferRobo, false);
+    setActive(groundBike, true);
+    setActive(bikeCamera, true);
+    if (GameObject* cam = bikeCamera.get())
+        if (auto* follow = cam->getComponent<kits::BikeFollowCamera>()) {
+            follow->target = groundBike;
+            follow->snap();
+        }
+    setMinimapTarget(groundBike);
+    if (GpUiManager* hud = gpUiManager.get()) hud->RccControlsActive();
+    co_await WaitForSeconds(2.0);
+    setActive(robotButton, true);
+}
+
+void GamePlayManager::ConverToRobot() {
+    setActive(robotButton, false);
+    if (GpUiManager* hud = gpUiManager.get()) hud->RccControlsHide();
+    copyLocalPosition(transferRobo, groundBike);
+    setActive(transferRobo, true);
+    playClip(convertedRoboBikeAnim.get(), "converttorobot", 1.2f);
+    playSound(robotConversionSound);
+    setActive(groundcarParent, false);
+    startCoroutine(groundBikeToRobot());
+}
+
+Routine GamePlayManager::groundBikeToRobot() {
+    co_await WaitForSeconds(timeToTransform);
+    copyLocalPosition(myPlayer, transferRobo);
+    setActive(transferRobo, false);
+    setActive(playerCam, true);
+    setActive(myPlayer, true);
+    setActive(bikeCamera, false);
+    setMinimapTarget(myPlayer);
+    if (GpUiManager* hud = gpUiManager.get()) hud->RobotControlsActive();
+    co_await WaitForSeconds(2.0);
+    setActive(carButton, true);
+}
+
+void GamePlayManager::FlyingBikeActive() {
+    setActive(flyingcarActiveButton, false);
+    copyLocalPosition(convertedBike, groundBike, glm::vec3(0.0f, 3.0f, 0.0f));
+    if (GpUiManager* hud = gpUiManager.get()) hud->RccControlsHide();
+    setFlightSpeed(0.0f);
+    playSound(boostSound);
+    setActive(convertedBike, true);
+    playClip(convertedFlyingbikeAnim.get(), "StartFly", 0.0f);
+    setActive(groundBike, false);
+    startCoroutine(groundBikeToFlyingBike());
+}
+
+Routine GamePlayManager::groundBikeToFlyingBike() {
+    co_await WaitForSeconds(timeToTransform);
+    copyLocalPosition(jet, convertedBike);
+    setActive(jetParent, true);
+    setActive(jetcam, true);
+    setActive(bikeCamera, false);
+    setActive(jet, true);
+    setMinimapTarget(jet);
+    setActive(convertedBike, false);
+    if (GpUiManager* hud = gpUiManager.get()) hud->JetControlsActive();
+    co_await WaitForSeconds(2.0);
+    setActive(flyingcarDeActiveButton, true);
+}
+
+void GamePlayManager::GroundCarActive() {
+    setActive(flyingcarDeActiveButton, false);
+    if (GpUiManager* hud = gpUiManager.get()) hud->JetControlsHide();
+    setFlightSpeed(0.0f);
+    playSound(robotConversionSound);
+    copyLocalPosition(convertedBike, jet);
+    startCoroutine(flyingBikeToGroundBike());
+}
+
+// Its first step runs at once, inside the button's press.
+Routine GamePlayManager::flyingBikeToGroundBike() {
+    copyLocalPosition(groundBike, convertedBike);
+    setActive(jet, false);
+    setActive(convertedBike, true);
+    playClip(convertedFlyingbikeAnim.get(), "CloseFly", 0.0f);
+    // The flying bike's camera stays on the landing until the bike's own takes over (no black
+    // screen in between).
+    co_await WaitForSeconds(timeToTransform);
+    setActive(jetcam, false);
+    setActive(convertedBike, false);
+    setActive(bikeCamera, true);
+    setActive(groundBike, true);
+    co_await WaitForSeconds(1.0);
+    if (GpUiManager* hud = gpUiManager.get()) hud->RccControlsActive();
+    co_await WaitForSeconds(1.0);
+    setActive(flyingcarActiveButton, true);
+}
+
+void GamePlayManager::BoostActive() {
+    if (GameObject* cam = jetcam.get())
+        if (auto* profile = cam->getComponent<PostProcessProfile>()) profile->setChromaticAberration(true);
+    setActive(boostParticles, true);
+    playSound(boostSound);
+    setFlightSpeed(150.0f);
+}
+
+// Back to cruising speed, whatever the speed was before the boost.
+void GamePlayManager::BoostDeActive() {
+    setActive(boostParticles, false);
+    if (GameObject* cam = jetcam.get())
+        if (auto* profile = cam->getComponent<PostProcessProfile>()) profile->setChromaticAberration(false);
+    setFlightSpeed(20.0f);
+}
+
+void GamePlayManager::upClicked(bool down) {
+    downCheck = down;
+    if (down) startCoroutine(rise());
+}
+
+void GamePlayManager::downClicked(bool down) {
+    downCheck = down;
+    if (down) startCoroutine(descend());
+}
+
+// One step a frame while the button is held; letting go of either button stops both.
+Routine GamePlayManager::rise() {
+    for (;;) {
+        co_await NextFrame();
+        GameObject* body = jet.get();
+        if (!downCheck || !body) co_return;
+        smooth_camera_move();
+        body->transform().setPosition(body->transform().position() + glm::vec3(0.0f, 0.4f, 0.0f));
+    }
+}
+
+Routine GamePlayManager::descend() {
+    for (;;) {
+        co_await NextFrame();
+        GameObject* body = jet.get();
+        if (!downCheck || !body || body->transform().position().y <= -172.0f) co_return;
+        smooth_camera_move();
+        body->transform().setPosition(body->transform().position() - glm::vec3(0.0f, 0.2f, 0.0f));
+    }
 }
 
 } // namespace iw::game

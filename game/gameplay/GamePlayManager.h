@@ -17,34 +17,53 @@ class Texture;
 namespace ui {
 class Image;
 }
+namespace kits {
+class FlyingBikeController;
+class MiniMap;
+} // namespace kits
 } // namespace iw
+
+namespace iw::kits {
+class HeroCamera;
+class HeroCtrl;
+} // namespace iw::kits
 
 namespace iw::game {
 
 class GpUiManager;
+class HeroControllerExtension;
+class HomingMissile_Launcher;
+class LauncherMechanics_Handler;
 class LevelHandler;
+class MiniGun_FireScript_Handler;
 
 // Wires a level together: it listens to the level handler, the HUD and the dialogs and passes
 // what they say on to the robot, the HUD and the level handler. It keeps the enemy tally.
 //
 // Subscribed today (enabled adds them in this order, disabled removes the same handlers):
 // the level handler's six announcements, the HUD's sixteen control events, the objective
-// dialog's and the pause dialog's events, and the level-end screen's two. Joining later with their owners: the robot-battle
-// script, the rocket launcher, the robot's health component, the enemy kit's attack and damage
-// components, the mini-guns, the homing missile, the pick-up, drop and final-spot scripts, the
-// scripted city missions, the bomb and pigeon missions, the level-end screen, the locomotion
-// kit's flight report and the tutorial.
+// dialog's and the pause dialog's events, and the level-end screen's two, the robot's health,
+// pick-up and landing reports, the locomotion kit's flight report, the rocket launcher's,
+// the mini-guns' and the missile's reports, the enemy kit's kills, the pick-up, drop and
+// final-spot scripts and the rescue opening scenes. Joining later with their owners: the robot-battle
+// script, the enemy kit's attack component, the
+// scripted city missions, the bomb and pigeon missions, the level-end screen and the tutorial.
 class GamePlayManager : public Component {
 public:
     // The manager of the current scene; a destroyed one (an earlier load) reads as empty.
     static inline Ref<GamePlayManager> instance;
 
-    // playerCamera, playerController and playerControllerExtension come with the robot.
+    // Found on myPlayer at creation.
+    Ref<kits::HeroCamera> playerCamera;
+    Ref<kits::HeroCtrl> playerController;
+    Ref<HeroControllerExtension> playerControllerExtension;
     Ref<GameObject> myPlayer;
     Ref<GameObject> playerCam;
     Ref<CameraShake> camObj; // found on playerCam at creation
     Ref<GameObject> dustParticles;
-    // miniGunFireHandler, miniGunFireHandler2 and rocketLauncherHandler come with the weapons.
+    Ref<MiniGun_FireScript_Handler> miniGunFireHandler;
+    Ref<MiniGun_FireScript_Handler> miniGunFireHandler2;
+    Ref<LauncherMechanics_Handler> rocketLauncherHandler;
     Ref<GpUiManager> gpUiManager;
     Ref<GameObject> fire;
     Ref<GameObject> rocket;
@@ -86,7 +105,7 @@ public:
     float timeToTransform = 0.0f;
     Ref<GameObject> robotDeathScene;
     Ref<GameObject> flareParticles;
-    // miniMapHandler comes with the minimap.
+    Ref<kits::MiniMap> miniMapHandler;
     Ref<GameObject> flyingConversionButtons;
     Ref<GameObject> robocarConversionButtons;
     Ref<GameObject> dummyenv;
@@ -113,6 +132,9 @@ public:
     void OnFirePressed(bool check);
     void OnEquipWeaponPressed();
     void OnRocketFirePressed();
+    // The fire control, where it is bound to press and release: the barrels open before firing.
+    void OnFireDown();
+    void OnFireUp();
     void OnPickUpPressed();
     void DisableJoyStick();
     void StopRobotFlying();
@@ -126,10 +148,32 @@ public:
     void BoostActive();
     void BoostDeActive();
 
+    // The robot on foot: its flight, health, pick-up and landing reports.
+    void SetFlying(bool value);
+    void RobotFlyingStopped();
+    void NormalizedHealthLeft(float healthLeft);
+    void HasPickedUpPerson();
+    void OnPickingPosition();
+    void OnDropingPosition();
+    void OnLandingEffect();
+    void ConsumePlayerHealth(float damage);
+    void flyHandler();
+
     // Dialogs, missions and the level's end.
     void ShowControls(GameObject* dialogueReference);
     void ShowLevelObjective();
     void LevelCompleteHandler();
+
+    // Weapons and the enemy tally.
+    void SetRocketButton(bool check);
+    void GunBulletsFired(GameObject* enemy);
+    void RocketFired(GameObject* enemy, HomingMissile_Launcher* missile);
+    void SetYAxis(int minY, int maxY);
+    void EnemyKilled();
+    // The jet levels' kills, which reach the manager of the current scene through instance.
+    static void EnemyDied();
+    // The flight body took a hit it survived: a fifth off the health bar.
+    void JethealthBar();
     void TutuorialEnd();
     void OnNextPressed();
     void OnRestartPressed();
@@ -138,6 +182,9 @@ public:
 
     // Keeps the flying bike's camera on the bike while it is steered up or down.
     void smooth_camera_move();
+    // The flying bike's altitude buttons, bound to their press and release.
+    void upClicked(bool down);
+    void downClicked(bool down);
 
     std::string enemyBarText() const;
 
@@ -145,7 +192,25 @@ private:
     void wire(bool on);
     void reloadGamePlay();
     Routine refreshEnemyBar(float delay);
+    Routine fireDelay();
+    Routine endCamera();
     Routine conversionButtonsSetUp();
+    kits::FlyingBikeController* flightController() const;
+    void setFlightSpeed(float speed);
+    void setMinimapTarget(const Ref<GameObject>& body);
+    Routine robotToGroundBike();
+    Routine groundBikeToRobot();
+    Routine groundBikeToFlyingBike();
+    Routine flyingBikeToGroundBike();
+    Routine rise();
+    Routine descend();
+    Routine warningBeep();
+    Routine robotDeath();
+    Routine landingDust();
+    Routine equipWeaponHandler();
+    Routine flyPulse();
+
+    RoutineHandle warningBeepCo;
 };
 
 } // namespace iw::game

@@ -76,7 +76,9 @@ void CityBuilder::build() {
         if (!g) {
             GameObject& top = child(groups, c.group);
             top.setTag(tagOf(c.group));
-            g = gameObject().scene().createObject(fmt::format("{} {} {}", c.group, cx, cz), &top);
+            // The flight levels know the sea and river volumes by the name "OceanWater".
+            const std::string name = c.group == "Water" ? std::string("OceanWater") : fmt::format("{} {} {}", c.group, cx, cz);
+            g = gameObject().scene().createObject(name, &top);
             g->setTag(tagOf(c.group));
         }
         GameObject* holder = g;

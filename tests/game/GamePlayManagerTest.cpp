@@ -1,13 +1,28 @@
 #include "game/gameplay/GamePlayManager.h"
 
 #include "game/core/GameConstants.h"
+#include "game/gameplay/HeroControllerExtension.h"
+#include "game/gameplay/HomingMissile_Launcher.h"
+#include "game/gameplay/LauncherMechanics_Handler.h"
+#include "game/gameplay/MiniGun_FireScript_Handler.h"
+#include "game/levels/AccidentHandler.h"
+#include "game/levels/AmbulanceHandler.h"
+#include "game/levels/DropPerson.h"
+#include "game/levels/FinalSpotHandler.h"
+#include "game/levels/level_complete.h"
 #include "game/levels/LevelHandler.h"
+#include "game/levels/PersonHitHandler.h"
+#include "game/levels/PickUpHandler.h"
+#include "game/levels/TutorialHandler.h"
 #include "game/ui/GpUiManager.h"
 #include "game/ui/ObjectiveDialogueHandler.h"
 #include "game/ui/LevelEndHandler.h"
 #include "game/ui/PauseHandler.h"
 #include "game/ui/SoundManager.h"
 
+#include "kits/enemy/EnemyAttack.h"
+#include "kits/enemy/EnemyDamage.h"
+#include "kits/locomotion/HeroCtrl.h"
 #include "engine/anim/ClipPlayer.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Journal.h"
@@ -68,6 +83,25 @@ const std::vector<Subscription>& subscriptions() {
         row("GpUiManager.OnGroundCarMode", GpUiManager::OnGroundCarMode),
         row("GpUiManager.OnBoost", GpUiManager::OnBoost),
         row("GpUiManager.OnBoostDeactive", GpUiManager::OnBoostDeactive),
+        row("PickUpHandler.OnPickingPosition", PickUpHandler::OnPickingPosition),
+        row("AccidentHandler.ShowLevelObjective", AccidentHandler::ShowLevelObjective),
+        row("PersonHitHandler.ShowLevelObjective", PersonHitHandler::ShowLevelObjective),
+        row("AmbulanceHandler.ShowLevelObjective", AmbulanceHandler::ShowLevelObjective),
+        row("FinalSpotHandler.LevelCompleteHandler", FinalSpotHandler::LevelCompleteHandler),
+        row("level_complete.LevelCompleteHandler", level_complete::LevelCompleteHandler),
+        row("DropPerson.OnDropingPosition", DropPerson::OnDropingPosition),
+        row("TutorialHandler.DisableJoyStick", TutorialHandler::DisableJoyStick),
+        row("TutorialHandler.LevelCompleteHandler", TutorialHandler::LevelCompleteHandler),
+        row("HeroControllerExtension.NormalizedHealthLeft", HeroControllerExtension::NormalizedHealthLeft),
+        row("HeroControllerExtension.HasPickedUpPerson", HeroControllerExtension::HasPickedUpPerson),
+        row("HeroControllerExtension.OnLandingEffect", HeroControllerExtension::OnLandingEffect),
+        row("EnemyAttack.ConsumePlayerHealth", kits::EnemyAttack::ConsumePlayerHealth),
+        row("HeroCtrl.RobotFlyingStopped", kits::HeroCtrl::RobotFlyingStopped),
+        row("LauncherMechanics_Handler.SetRocketButton", LauncherMechanics_Handler::SetRocketButton),
+        row("MiniGun_FireScript_Handler.GunBulletsFired", MiniGun_FireScript_Handler::GunBulletsFired),
+        row("MiniGun_FireScript_Handler.SetYAxis", MiniGun_FireScript_Handler::SetYAxis),
+        row("HomingMissile_Launcher.RocketFired", HomingMissile_Launcher::RocketFired),
+        row("EnemyDamage.EnemyKilled", kits::EnemyDamage::EnemyKilled),
     };
     return rows;
 }
@@ -301,6 +335,7 @@ TEST_F(GamePlay, LevelCompletePaysOnceAndASecondRequestChangesNothing) {
 TEST_F(GamePlay, TheTutorialsEndChangesNothing) {
     managerObject->setActive(true);
     manager->TutuorialEnd();
+    TutorialHandler::LevelCompleteHandler.raise();
     EXPECT_FALSE(GameConstants::levelComplete);
     EXPECT_EQ(KeyValueStore::global().getInt("coins", 0), 0);
 }

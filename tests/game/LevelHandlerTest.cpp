@@ -288,7 +288,8 @@ TEST(LevelData, EveryRecordOfTheSceneFileFollowsThePlan) {
     Assets::setRoot(IRONWING_ASSET_DIR);
     Engine engine;
     Scene& scene = engine.loadSceneNow("level-data");
-    ASSERT_NO_THROW(SceneLoader::loadFile(scene, "scenes/gameplay/levels.json"));
+    // The records refer to the robot, the HUD and the cameras: they load as part of the game scene.
+    ASSERT_NO_THROW(SceneLoader::loadFile(scene, "scenes/GamePlay.json"));
     GameObject* root = scene.find("/LevelHandler", true);
     ASSERT_NE(root, nullptr);
     EXPECT_FALSE(root->activeSelf());

@@ -1,0 +1,142 @@
+#include "game/gameplay/GameManagerBike.h"
+
+#include "engine/anim/ClipPlayer.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/TypeRegistry.h"
+#include "kits/motorbike/BikeFollowCamera.h"
+
+namespace iw::game {
+
+using G = GameManagerBike;
+static const auto reg = registerComponent<GameManagerBike>("GameManagerBike", [](TypeBuilder<GameManagerBike>& t) {
+    t.field("vehicle", &G::vehicle)
+        .field("GpButtons", &G::GpButtons)
+        .field("Robot", &G::Robot)
+        .field("RobotCam", &G::RobotCam)
+        .field("Anim", &G::Anim)
+        .field("TransformerRobo", &G::TransformerRobo)
+        .field("BikeButton", &G::BikeButton)
+        .field("RobotButton", &G::RobotButton)
+        .field("PauseButton", &G::PauseButton)
+        .field("TimeBar", &G::TimeBar)
+        .field("BikeCanvas", &G::BikeCanvas)
+        .field("bikeCameraObject", &G::bikeCameraObject)
+        .field("bikeCam", &G::bikeCam)
+        .field("RobotPos", &G::RobotPos)
+        .field("BikePos", &G::BikePos)
+        .field("HintText", &G::HintText)
+        .field("stunts", &G::stunts);
+    t.op("RobotToBikeFun", &G::RobotToBikeFun)
+        .op("BikeToRobotFun", &G::BikeToRobotFun)
+        .op("ButtonActive", &G::ButtonActive)
+        .op("ButtonDeactive", &G::ButtonDeactive)
+        .op("StuntsHide", &G::StuntsHide);
+});
+
+namespace {
+void setActive(GameObject* o, bool on) {
+    if (o) o->setActive(on);
+}
+void setActive(const Ref<GameObject>& o, bool on) { setActive(o.get(), on); }
+
+void playClip(ClipPlayer* player, const std::string& name, float speed) {
+    if (!player) return;
+    player->setSpeed(name, speed);
+    player->play(name);
+}
+
+// Position and rotation of `where`, given to `what`.
+void placeAt(GameObject* what, const Ref<GameObject>& where) {
+    GameObject* at = where.get();
+    if (what && at) what->transform().setPositionAndRotation(at->transform().position(), at->transform().rotation());
+}
+} // namespace
+
+void GameManagerBike::start() {
+    if (GameObject* body = TransformerRobo.get()) Anim = body->getComponent<ClipPlayer>();
+}
+
+GameObject* GameManagerBike::bike() const { return vehicle.empty() ? nullptr : vehicle[0].get(); }
+
+GameObject* GameManagerBike::robotBody() const {
+    GameObject* r = Robot.get();
+    return r && r->transform().childCount() > 0 ? &r->transform().getChild(0).gameObject() : nullptr;
+}
+
+GameObject* GameManagerBike::robotCamPart() const {
+    GameObject* cam = RobotCam.get();
+    if (!cam) return nullptr;
+    Transform* t = &cam->transform();
+    for (size_t i : {1u, 0u, 0u}) {
+        if (t->childCount() <= i) return nullptr;
+        t = &t->getChild(i);
+    }
+    return &t->gameObject();
+}
+
+void GameManagerBike::RobotToBikeFun() {
+    setActive(robotBody(), false);
+    setActive(TransformerRobo, true);
+    playClip(Anim.get(), "RobotToBike", 1.5f);
+    RobotPos = TransformerRobo;
+    startCoroutine(robotToBike());
+}
+
+Routine GameManagerBike::robotToBike() {
+    placeAt(bike(), RobotPos);
+    setActive(BikeButton, false);
+    setActive(robotCamPart(), false);
+    co_await WaitForSeconds(2.0);
+    setActive(RobotCam, false);
+    setActive(TransformerRobo, false);
+    setActive(BikeCanvas, true);
+    setActive(PauseButton, true);
+    setActive(TimeBar, true);
+    setActive(bike(), true);
+    setActive(bikeCameraObject, true);
+    if (kits::BikeFollowCamera* cam = bikeCam.get()) {
+        cam->target = bike();
+        cam->snap();
+    }
+    co_await WaitForSeconds(1.0);
+    setActive(RobotButton, true);
+}
+
+void GameManagerBike::BikeToRobotFun() {
+    BikePos = bike();
+    setActive(robotBody(), false);
+    setActive(bike(), false);
+    setActive(bikeCameraObject, false);
+    setActive(TransformerRobo, true);
+    setActive(RobotCam, true);
+    ButtonDeactive();
+    setActive(HintText, false);
+    startCoroutine(bikeToRobot());
+}
+
+Routine GameManagerBike::bikeToRobot() {
+    placeAt(Robot.get(), BikePos);
+    setActive(RobotButton, false);
+    playClip(Anim.get(), "BikeToRobot", 1.5f);
+    setActive(BikeCanvas, false);
+    co_await WaitForSeconds(Anim ? Anim->defaultClipLength() : 0.0f);
+    setActive(TransformerRobo, false);
+    setActive(robotBody(), true);
+    setActive(robotCamPart(), true);
+    co_await WaitForSeconds(1.0);
+    setActive(BikeButton, true);
+    setActive(PauseButton, true);
+    setActive(TimeBar, true);
+}
+
+void GameManagerBike::ButtonActive() {
+    for (const Ref<GameObject>& b : GpButtons) setActive(b, true);
+}
+
+void GameManagerBike::ButtonDeactive() {
+    for (const Ref<GameObject>& b : GpButtons) setActive(b, false);
+}
+
+void GameManagerBike::StuntsHide() { setActive(stunts, false); }
+
+} // namespace iw::game

@@ -1,0 +1,37 @@
+#include "game/gameplay/JetToRobotConversionTriger.h"
+#include "game/core/GameConstants.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/physics/Collider.h"
+#include "kits/motorbike/FlyingBikeController.h"
+
+namespace iw::game {
+
+using J = JetToRobotConversionTriger;
+static const auto reg = registerComponent<JetToRobotConversionTriger>("JetToRobotConversionTriger", [](TypeBuilder<JetToRobotConversionTriger>& t) {
+    t.field("flightHandler", &J::flightHandler).field("groundcarbutton", &J::groundcarbutton);
+});
+
+bool JetToRobotConversionTriger::levelHasLandingZones(int level) {
+    switch (level) {
+    case 1: case 4: case 6: case 7: case 9: case 10: case 11: return true;
+    default: return false;
+    }
+}
+
+void JetToRobotConversionTriger::onTriggerStay(Collider& other) {
+    if (!levelHasLandingZones(GameConstants::currentLevel) || !other.gameObject().compareTag("conversion")) return;
+    if (kits::FlyingBikeController* flight = flightHandler.get()) flight->forwardSpeed = 5.0f;
+    if (GameObject* button = groundcarbutton.get())
+        if (!button->activeInHierarchy()) button->setActive(true);
+}
+
+// Cruising speed again, even if the bike came in boosting.
+void JetToRobotConversionTriger::onTriggerExit(Collider& other) {
+    if (!levelHasLandingZones(GameConstants::currentLevel) || !other.gameObject().compareTag("conversion")) return;
+    if (kits::FlyingBikeController* flight = flightHandler.get()) flight->forwardSpeed = 20.0f;
+    if (GameObject* button = groundcarbutton.get()) button->setActive(false);
+}
+
+} // namespace iw::game

@@ -1,0 +1,211 @@
+#include "game/gameplay/MiniGun_FireScript_Handler.h"
+#include "game/ui/SoundManager.h"
+
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "kits/camera_shake/CameraShake.h"
+#include "kits/enemy/EnemyCues.h"
+#include "kits/enemy/EnemyDamage.h"
+
+#include <cmath>
+
+namespace iw::game {
+namespace {
+using G = MiniGun_FireScript_Handler;
+
+void setActive(const Ref<GameObject>& ref, bool on) {
+    if (GameObject* o = ref.get()) o->setActive(on);
+}
+
+// Far enough for any street of the city, short of the sky.
+constexpr float kAimReach = 200.0f;
+} // namespace
+
+static const auto reg = registerComponent<G>("MiniGun_FireScript_Handler", [](TypeBuilder<G>& t) {
+    t.field("miniGun_FrontSideRotator", &G::miniGun_FrontSideRotator)
+        .field("emptyShellSpawn_location", &G::emptyShellSpawn_location)
+        .field("emptyShellSpawn_locationForGun2", &G::emptyShellSpawn_locationForGun2)
+        .field("emptyshells", &G::emptyshells)
+        .field("bulletTracer", &G::bulletTracer)
+        .field("fireParticle", &G::fireParticle)
+        .field("firing", &G::firing)
+        .field("stopping", &G::stopping)
+        .field("pst", &G::pst)
+        .field("gunStartFiring", &G::gunStartFiring)
+        .field("once", &G::once)
+        .field("startPosition", &G::startPosition)
+        .field("scanner", &G::scanner)
+        .field("targetLocked", &G::targetLocked)
+        .field("redCrossHair", &G::redCrossHair)
+        .field("cam", &G::cam)
+        .field("gunOne", &G::gunOne)
+        .field("isTargetLocked", &G::isTargetLocked)
+        .field("onceAgain", &G::onceAgain)
+        .field("newTarget", &G::newTarget)
+        .field("ParentTransform", &G::ParentTransform)
+        .field("healthOfEnemy", &G::healthOfEnemy)
+        .field("aimCamera", &G::aimCamera)
+        .field("aimAssistAngle", &G::aimAssistAngle)
+        .field("barrelSpinSpeed", &G::barrelSpinSpeed)
+        .field("shellLifetime", &G::shellLifetime);
+    t.op("fireButton_State", &G::fireButton_State).op("scanTarget", &G::ScanTarget);
+});
+
+void G::start() {
+    if (GameObject* tracer = bulletTracer.get()) {
+        pst = tracer->getComponent<ParticleSystem>();
+        if (ParticleSystem* p = pst.get()) p->setEmissionEnabled(false);
+    }
+    setMuzzleFlash(false);
+}
+
+void G::fireButton_State(bool check) { gunStartFiring = check; }
+
+void G::update() {
+    GameObject* mount = ParentTransform.get();
+    if (!mount) return;
+    GameObject* target = newTarget.get();
+    if (target && healthOfEnemy > 0.0f) {
+        mount->transform().lookAt(target->transform().position(), glm::vec3(0, 1, 0));
+        return;
+    }
+    GameObject* camera = aimCamera.get();
+    if (!camera || !camera->activeInHierarchy()) return;
+    mount->transform().lookAt(cameraAimPoint(camera->transform()), glm::vec3(0, 1, 0));
+}
+
+glm::vec3 G::cameraAimPoint(const Transform& camera) const {
+    const glm::vec3 from = camera.position();
+    const glm::vec3 dir = camera.forward();
+    if (aimAssistAngle > 0.0f) {
+        const float cosLimit = std::cos(glm::radians(aimAssistAngle));
+        float best = cosLimit;
+        const GameObject* chosen = nullptr;
+        for (const GameObject* e : GameObject::findGameObjectsWithTag("Enemy")) {
+            const Transform& t = e->transform();
+            const glm::vec3 at = t.childCount() > 1 ? t.getChild(1).position() : t.position();
+            const glm::vec3 to = at - from;
+            const float d = glm::length(to);
+            if (d < 1e-3f || d > kAimReach) continue;
+            const float c = glm::dot(to / d, dir);
+            if (c > best) best = c, chosen = e;
+        }
+        if (chosen) {
+            const Transform& t = chosen->transform();
+            return t.childCount() > 1 ? t.getChild(1).position() : t.position();
+        }
+    }
+    // The first thing on the camera's line of sight that is not the robot itself.
+    for (const RaycastHit& h : Physics::raycastAll(from, dir, kAimReach))
+        if (!kits::taggedInParents(h.gameObject(), "Player")) return h.point;
+    return from + dir * kAimReach;
+}
+
+void G::lateUpdate() {
+    GameObject* from = startPosition.get();
+    if (from && transform().childCount() > 0) {
+        const glm::vec3 a = from->transform().position();
+        const glm::vec3 b = transform().getChild(0).position();
+        if (Physics::linecast(a, b, hit)) {
+            GameObject* thing = hit.gameObject();
+            if (thing && thing->compareTag("Enemy")) {
+                setActive(redCrossHair, true);
+                if (gunStartFiring) {
+                    GunBulletsFired.raise(thing);
+                    impactAt(hit.point, thing->transform().rotation());
+                    if (auto* damage = thing->getComponent<kits::EnemyDamage>()) {
+                        healthOfEnemy = damage->health;
+                        if (healthOfEnemy > 0.0f && thing->transform().childCount() > 1)
+                            newTarget = &thing->transform().getChild(1).gameObject();
+                    }
+                }
+            } else if (thing) {
+                if (gunStartFiring && thing->compareTag("Envirenment")) impactAt(hit.point, thing->transform().rotation());
+                else setActive(redCrossHair, false);
+            }
+        }
+    }
+
+    SoundManager* sound = SoundManager::instance();
+    if (!gunStartFiring) {
+        once = false;
+        newTarget = Ref<GameObject>();
+        firing = false;
+        stopping = true;
+        if (sound) sound->SetMiniGunFiredSound(false);
+        setMuzzleFlash(false);
+        if (ParticleSystem* p = pst.get()) p->setEmissionEnabled(false);
+        return;
+    }
+    firing = true;
+    stopping = false;
+    if (!once) {
+        once = true;
+        startCoroutine(emptyShells());
+    }
+    if (ParticleSystem* p = pst.get()) {
+        p->setEmissionEnabled(true);
+        if (!p->isPlaying()) p->play();
+    }
+    setMuzzleFlash(true);
+    if (GameObject* barrel = miniGun_FrontSideRotator.get(); barrel && barrelSpinSpeed != 0.0f)
+        barrel->transform().rotate({0.0f, 0.0f, barrelSpinSpeed * Time::deltaTime()});
+    if (sound) sound->SetMiniGunFiredSound(true);
+    if (CameraShake* shake = cam.get(); shake && !shake->isShaking()) {
+        shake->intensity = 0.001f;
+        shake->shake();
+    }
+}
+
+// Shown while the gun fires; the flash's own particles (if it has some) follow the same switch.
+void G::setMuzzleFlash(bool on) {
+    GameObject* barrel = miniGun_FrontSideRotator.get();
+    if (!barrel || barrel->transform().childCount() == 0) return;
+    GameObject& flash = barrel->transform().getChild(0).gameObject();
+    if (auto* r = flash.getComponent<MeshRenderer>()) r->setEnabled(on);
+    if (auto* p = flash.getComponent<ParticleSystem>()) {
+        p->setEmissionEnabled(on);
+        if (on && !p->isPlaying()) p->play();
+    }
+}
+
+void G::impactAt(const glm::vec3& point, const glm::quat& rotation) {
+    GameObject* effect = fireParticle.get();
+    if (!effect) return;
+    Scene& scene = gameObject().scene();
+    GameObject* made = scene.instantiate(*effect, point, rotation);
+    made->setActive(true);
+    scene.destroy(made, 1.0f);
+}
+
+Routine G::emptyShells() {
+    while (true) {
+        co_await WaitForSeconds(0.1);
+        if (!firing) co_return;
+        GameObject* shell = emptyshells.get();
+        GameObject* at = (gunOne ? emptyShellSpawn_location : emptyShellSpawn_locationForGun2).get();
+        if (!shell || !at) continue;
+        Scene& scene = gameObject().scene();
+        GameObject* made = scene.instantiate(*shell, at->transform().position(), at->transform().rotation());
+        made->setActive(true);
+        // Shells would otherwise pile up for as long as the guns are held.
+        scene.destroy(made, shellLifetime);
+    }
+}
+
+Routine G::scanTarget() {
+    setActive(scanner, true);
+    co_await WaitForSeconds(0.5);
+    setActive(scanner, false);
+    setActive(targetLocked, true);
+    isTargetLocked = true;
+    onceAgain = false;
+}
+
+void G::ScanTarget() { startCoroutine(scanTarget()); }
+
+} // namespace iw::game

@@ -1,0 +1,68 @@
+#pragma once
+#include "engine/core/Component.h"
+#include "engine/core/Event.h"
+#include "engine/physics/PhysicsWorld.h"
+
+namespace iw {
+class CameraShake;
+class ParticleSystem;
+} // namespace iw
+
+namespace iw::game {
+
+// One of the robot's two mini-guns. Each frame it tests its aim line (from startPosition to the
+// gun's child 0): an enemy on the line lights the red crosshair and, while the fire control is
+// held, takes one hit report per frame and draws the mount onto its aim point.
+class MiniGun_FireScript_Handler : public Component {
+public:
+    static inline Event<GameObject*> GunBulletsFired;
+    static inline Event<int, int> SetYAxis;
+
+    RaycastHit hit;
+    Ref<GameObject> miniGun_FrontSideRotator; // child 0: the muzzle flash
+    Ref<GameObject> emptyShellSpawn_location;
+    Ref<GameObject> emptyShellSpawn_locationForGun2;
+    Ref<GameObject> emptyshells;
+    Ref<GameObject> bulletTracer;
+    Ref<GameObject> fireParticle;
+    bool firing = false;
+    bool stopping = false;
+    Ref<ParticleSystem> pst;
+    bool gunStartFiring = false;
+    bool once = false;
+    Ref<GameObject> startPosition;
+    Ref<GameObject> scanner;
+    Ref<GameObject> targetLocked;
+    Ref<GameObject> redCrossHair;
+    Ref<CameraShake> cam;
+    bool gunOne = false;
+    bool isTargetLocked = false;
+    bool onceAgain = false;
+    Ref<GameObject> newTarget;
+    Ref<GameObject> ParentTransform;
+    float healthOfEnemy = 0.0f;
+    // Without a locked enemy the mount follows this camera's line of sight, so the guns go
+    // where the player looks; empty keeps the mount as the robot holds it.
+    Ref<GameObject> aimCamera;
+    // Touch aiming is coarse: an enemy within this many degrees of the camera's line of sight is
+    // aimed at (its aim point) instead. 0 turns the help off.
+    float aimAssistAngle = 0.0f;
+    float barrelSpinSpeed = 0.0f;  // degrees per second while firing
+    float shellLifetime = 2.0f;    // spent shells lie this long
+
+    void start() override;
+    void update() override;
+    void lateUpdate() override;
+
+    void fireButton_State(bool check);
+    Routine scanTarget();
+    void ScanTarget();
+
+private:
+    Routine emptyShells();
+    void impactAt(const glm::vec3& point, const glm::quat& rotation);
+    void setMuzzleFlash(bool on);
+    glm::vec3 cameraAimPoint(const Transform& camera) const;
+};
+
+} // namespace iw::game

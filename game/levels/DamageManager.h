@@ -1,0 +1,44 @@
+#pragma once
+#include "kits/flight/DamageIntake.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace iw {
+class AudioClip;
+}
+
+namespace iw::game {
+
+class GamePlayManager;
+
+// Hit points of what the flight kit's projectiles and crashes damage: the player's jet, enemy
+// planes, the weapons trucks. A hit plays one of the hit sounds; the jet's hits shorten its
+// health bar. At 0 the failure reason is set, the object's death hook runs once, level 6 swaps
+// the truck for its wreck, and the object is removed, leaving its death effect behind.
+class DamageManager : public kits::DamageIntake {
+public:
+    std::vector<std::shared_ptr<AudioClip>> HitSound;
+    Ref<GameObject> deadreplacement;
+    Ref<GameObject> deadTruck;
+    std::string Effect; // prefab spawned where the object dies
+    float HP = 100.0f;
+    float HPmax = 0.0f;
+    Ref<GamePlayManager> GameManager; // the gameplay manager's single instance when not set
+
+    void ApplyDamage(float damage, GameObject* killer) override;
+    // Scene bindings and scripts: damage with no attacker.
+    void ApplyDamageAmount(float damage) { ApplyDamage(damage, nullptr); }
+    bool dead() const { return dead_; }
+
+protected:
+    void start() override;
+
+private:
+    void playHitSound();
+    void destroySelf();
+    bool dead_ = false;
+};
+
+} // namespace iw::game

@@ -1,0 +1,32 @@
+#pragma once
+#include "engine/core/Component.h"
+
+#include <string>
+#include <vector>
+
+namespace iw::game {
+
+// Drives the fork-lift from the movement axes: throttle forward and back, steering that turns
+// it the more the faster it goes, as a rear-steered truck would. The driver (the robot) climbs
+// in when the level starts, and the HUD's own controls stay out of the way meanwhile.
+class ForkLiftDriver : public Component {
+public:
+    std::string steerAxis = "Horizontal";
+    std::string throttleAxis = "Vertical";
+    float maxSpeed = 5.0f;       // metres per second forward
+    float reverseSpeed = 3.0f;   // metres per second backward
+    float acceleration = 4.0f;   // metres per second, per second
+    float turnRate = 70.0f;      // degrees per second at full lock and full speed
+    Ref<GameObject> driver;
+    std::vector<Ref<GameObject>> hiddenWhileDriving;
+
+    float speed() const { return speed_; }
+
+    void start() override;
+    void update() override;
+
+private:
+    float speed_ = 0;
+};
+
+} // namespace iw::game

@@ -1,0 +1,69 @@
+#pragma once
+#include "engine/core/Component.h"
+
+#include <glm/glm.hpp>
+#include <vector>
+
+namespace iw::kits {
+
+class EnemyAttack;
+class EnemyDamage;
+
+// A criminal on foot: idles and patrols around where it was placed, notices the player within
+// noticeRange (or when shot), runs to the nearest cover point or toward the player, and shoots
+// in bursts while the player is in range and in sight. When its damage component dies it
+// tumbles to the ground and stays there. Moves on the flat at its placed height.
+class EnemyAI : public Component {
+public:
+    enum class State { idle, patrol, chase, cover, shoot, dead };
+
+    Ref<GameObject> target;                 // the player; the "Player"-tagged object when empty
+    std::vector<Ref<GameObject>> coverPoints;
+    float noticeRange = 45.0f;
+    float attackRange = 28.0f;
+    float coverRange = 18.0f;               // farther cover is not worth the run
+    float walkSpeed = 1.6f;
+    float runSpeed = 4.5f;
+    float turnSpeed = 360.0f;               // degrees per second
+    float patrolRadius = 6.0f;
+    float idleTime = 2.0f;
+    float burstInterval = 1.6f;             // seconds between the starts of two bursts
+    int burstShots = 3;
+    float shotInterval = 0.15f;
+    float aimHeight = 2.4f;                 // above the player's origin: its chest
+    float fallTime = 0.6f;
+    float lyingHeight = 0.25f;              // height of the origin once fallen
+    Ref<GameObject> legL, legR, armL, armR; // swung while walking
+
+    State state() const { return state_; }
+
+    void awake() override;
+    void start() override;
+    void update() override;
+
+private:
+    GameObject* currentTarget();
+    bool seesTarget(GameObject& t) const;
+    void think(GameObject* t, float dt);
+    void moveToward(glm::vec3 point, float speed, float dt);
+    void face(glm::vec3 point, float dt);
+    void swingLimbs(float speed, float dt);
+    void fall(float dt);
+
+    State state_ = State::idle;
+    EnemyDamage* damage_ = nullptr;
+    EnemyAttack* attack_ = nullptr;
+    glm::vec3 home_{0.0f};
+    glm::vec3 goal_{0.0f};
+    Ref<GameObject> cover_;
+    float timer_ = 0.0f;
+    float burstTimer_ = 0.0f;
+    int shotsLeft_ = 0;
+    float shotTimer_ = 0.0f;
+    float stride_ = 0.0f;
+    float fallen_ = 0.0f;
+    float standHeight_ = 0.0f;
+    float yaw_ = 0.0f; // degrees about Y; enemies only ever turn about it
+};
+
+} // namespace iw::kits

@@ -1,0 +1,51 @@
+#include "kits/flight/ChaseCamera.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/core/TypeRegistry.h"
+
+#include <cmath>
+#include <glm/gtc/quaternion.hpp>
+
+namespace iw::kits {
+
+static const auto reg = registerComponent<ChaseCamera>("ChaseCamera", [](TypeBuilder<ChaseCamera>& t) {
+    t.field("target", &ChaseCamera::target)
+        .field("distance", &ChaseCamera::distance)
+        .field("height", &ChaseCamera::height)
+        .field("lookAhead", &ChaseCamera::lookAhead)
+        .field("sharpness", &ChaseCamera::sharpness)
+        .field("rollShare", &ChaseCamera::rollShare)
+        .field("gameOver", &ChaseCamera::gameOver)
+        .op("Snap", &ChaseCamera::Snap)
+        .op("PlaneDestroyed", &ChaseCamera::PlaneDestroyed);
+});
+
+void ChaseCamera::Snap() { place(1.0f); }
+
+void ChaseCamera::lateUpdate() {
+    place(1.0f - std::exp(-sharpness * Time::deltaTime()));
+}
+
+void ChaseCamera::place(float blend) {
+    GameObject* t = target.get();
+    Transform& tf = transform();
+    if (!t || !t->activeInHierarchy() || gameOver) {
+        if (hasTarget_) tf.lookAt(lastTarget_);
+        return;
+    }
+    const Transform& aim = t->transform();
+    glm::vec3 back = aim.forward();
+    back.y = std::clamp(back.y, -0.6f, 0.6f);
+    const glm::vec3 wanted = aim.position() - glm::normalize(back) * distance + glm::vec3(0, height, 0);
+    tf.setPosition(glm::mix(tf.position(), wanted, blend));
+    const glm::vec3 look = aim.position() + aim.forward() * lookAhead;
+    const glm::vec3 up = glm::normalize(glm::mix(glm::vec3(0, 1, 0), aim.up(), rollShare));
+    const glm::vec3 dir = look - tf.position();
+    if (glm::length(dir) > 1e-3f) tf.setRotation(glm::quatLookAtLH(glm::normalize(dir), up));
+    lastTarget_ = aim.position();
+    hasTarget_ = true;
+}
+
+} // namespace iw::kits

@@ -1,0 +1,306 @@
+#include "game/levels/CrateLoadZone.h"
+#include "game/levels/ForkLiftDriver.h"
+#include "game/levels/ForkLift_ModeScript.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/anim/ClipPlayer.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Time.h"
+#include "engine/data/Assets.h"
+#include "engine/data/SceneLoader.h"
+#include "engine/input/Input.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/ui/Text.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace iw::game {
+namespace {
+
+constexpr double kFrame = 1.0 / 60;
+
+class ForkLift : public ::testing::Test {
+protected:
+    ForkLift() {
+        Time::reset();
+        Input::reset();
+        engine.addSystem(&physics);
+        scene = &engine.loadSceneNow("forklift");
+        lift = scene->createObject("ForkLift");
+        lift->addComponent<ClipPlayer>();
+        animator = lift->addComponent<Animator>();
+        animator->parameters = {{"PlayAnim", ParameterType::Bool, 1}};
+        fork = scene->createObject("Fork", lift);
+        fork->transform().setLocalPosition({0.5f, 1.63f, 1.2f});
+        mainControls = scene->createObject("DriveControls");
+        forkControls = scene->createObject("ForkControls");
+        forkControls->setActive(false);
+        mode = lift->addComponent<ForkLift_ModeScript>();
+        mode->Forklift = fork;
+        mode->mainControls = mainControls;
+        mode->forkControls = forkControls;
+        frames(1);
+    }
+    ~ForkLift() override {
+        engine.removeSystem(&physics);
+        Input::reset();
+        Time::setTimeScale(1.0f);
+    }
+
+    void frames(int n, double frameTime = kFrame) {
+        for (int i = 0; i < n; ++i) engine.frame(frameTime);
+    }
+    float height() const { return fork->transform().localPosition().y; }
+
+    Engine engine;
+    PhysicsWorld physics;
+    Scene* scene = nullptr;
+    GameObject* lift = nullptr;
+    GameObject* fork = nullptr;
+    GameObject* mainControls = nullptr;
+    GameObject* forkControls = nullptr;
+    Animator* animator = nullptr;
+    ForkLift_ModeScript* mode = nullptr;
+};
+
+TEST_F(ForkLift, TheModeButtonSwapsTheControlSetsAndTwicePressedReturnsToDriving) {
+    struct Step {
+        bool forkMode, mainShown, forkShown;
+    };
+    for (const Step& s : {Step{true, false, true}, Step{false, true, false}, Step{true, false, true}}) {
+        mode->FL_Mode();
+        EXPECT_EQ(mode->FL_Mode_Check, s.forkMode);
+        EXPECT_EQ(mainControls->activeSelf(), s.mainShown);
+        EXPECT_EQ(forkControls->activeSelf(), s.forkShown);
+        EXPECT_FALSE(animator->getBool("PlayAnim"));
+    }
+}
+
+TEST_F(ForkLift, HoldingUpRaisesAStepAFrameAndStopsAtTheFirstHeightAtOrAboveTheTop) {
+    mode->FL_Up_1();
+    float previous = height();
+    int steps = 0;
+    for (int i = 0; i < 200; ++i) {
+        frames(1);
+        if (height() != previous) {
+            ++steps;
+            EXPECT_LT(previous, ForkLift_ModeScript::kTop) << "raised from the top at frame " << i;
+            EXPECT_NEAR(height() - previous, 0.01f, 1e-5f);
+        }
+        previous = height();
+    }
+    EXPECT_GE(height(), ForkLift_ModeScript::kTop);
+    EXPECT_LT(height(), ForkLift_ModeScript::kTop + 0.01f);
+    EXPECT_NEAR(steps, 119, 1);
+    // Only the height moves.
+    EXPECT_EQ(fork->transform().localPosition().x, 0.5f);
+    EXPECT_EQ(fork->transform().localPosition().z, 1.2f);
+
+    mode->FL_Up_2();
+    frames(5);
+    EXPECT_EQ(height(), previous);
+}
+
+TEST_F(ForkLift, HoldingDownLowersToTheFirstHeightAtOrBelowTheBottom) {
+    fork->transform().setLocalPosition({0.5f, 2.0f, 1.2f});
+    mode->FL_Down_1();
+    frames(200);
+    EXPECT_LE(height(), ForkLift_ModeScript::kBottom);
+    EXPECT_GT(height(), ForkLift_ModeScript::kBottom - 0.01f);
+    mode->FL_Down_2();
+    EXPECT_FALSE(mode->FL_Down_press);
+}
+
+// The step is per frame: slow frames or a slowed game move the fork just as far per frame.
+TEST_F(ForkLift, TheStepIsPerFrameAndBothButtonsApplyBothSteps) {
+    struct Case {
+        const char* name;
+        bool up, down;
+        double frameTime;
+        float timeScale;
+        float after10;
+    };
+    for (const Case& c : {Case{"up, 60 fps", true, false, kFrame, 1, 1.73f}, Case{"up, 20 fps", true, false, 0.05, 1, 1.73f},
+                          Case{"up, slowed", true, false, kFrame, 0.3f, 1.73f}, Case{"both held", true, true, kFrame, 1, 1.63f}}) {
+        fork->transform().setLocalPosition({0.5f, 1.63f, 1.2f});
+        Time::setTimeScale(c.timeScale);
+        mode->FL_Up_press = c.up;
+        mode->FL_Down_press = c.down;
+        frames(10, c.frameTime);
+        EXPECT_NEAR(height(), c.after10, 1e-4f) << c.name;
+    }
+}
+
+// --- driving ---------------------------------------------------------------------------------
+
+TEST_F(ForkLift, TheDriverClimbsInAndTheThrottleAndSteeringMoveTheTruck) {
+    GameObject* robot = scene->createObject("Robot");
+    GameObject* hudControls = scene->createObject("RobotControls");
+    auto* driver = lift->addComponent<ForkLiftDriver>();
+    driver->driver = robot;
+    driver->hiddenWhileDriving = {hudControls};
+    frames(1);
+    EXPECT_FALSE(robot->activeSelf());
+    EXPECT_FALSE(hudControls->activeSelf());
+    hudControls->setActive(true); // a dialog closing brings the HUD back
+    frames(1);
+    EXPECT_FALSE(hudControls->activeSelf());
+
+    Input::setAxis("Vertical", 1);
+    frames(180);
+    EXPECT_NEAR(driver->speed(), driver->maxSpeed, 1e-4f);
+    const glm::vec3 p = lift->transform().position();
+    EXPECT_GT(p.z, 10.0f);
+    EXPECT_NEAR(p.x, 0.0f, 1e-4f);
+    EXPECT_EQ(p.y, 0.0f);
+
+    Input::setAxis("Horizontal", 1);
+    frames(60);
+    EXPECT_GT(lift->transform().eulerAngles().y, 40.0f) << "full lock at full speed turns right";
+
+    Input::setAxis("Horizontal", 0);
+    Input::setAxis("Vertical", -1);
+    frames(300);
+    EXPECT_NEAR(driver->speed(), -driver->reverseSpeed, 1e-4f);
+}
+
+TEST_F(ForkLift, StandingStillItDoesNotTurn) {
+    lift->addComponent<ForkLiftDriver>();
+    Input::setAxis("Horizontal", 1);
+    frames(60);
+    EXPECT_NEAR(lift->transform().eulerAngles().y, 0.0f, 1e-4f);
+    EXPECT_EQ(lift->transform().position(), glm::vec3(0.0f));
+}
+
+// --- the truck bed -----------------------------------------------------------------------------
+
+class TruckBed : public ForkLift {
+protected:
+    TruckBed() {
+        GameObject* ground = scene->createObject("Ground");
+        ground->transform().setPosition({0, -0.5f, 0});
+        ground->addComponent<BoxCollider>()->size = {200, 1, 200};
+        GameObject* bed = scene->createObject("Bed");
+        bed->transform().setPosition({20, 1, 0});
+        auto* trigger = bed->addComponent<BoxCollider>();
+        trigger->isTrigger = true;
+        trigger->size = {3, 2, 5};
+        zone = bed->addComponent<CrateLoadZone>();
+        zone->counter = scene->createObject("Counter")->addComponent<ui::Text>();
+        for (int i = 0; i < 2; ++i) {
+            GameObject* crate = scene->createObject("Crate" + std::to_string(i));
+            crate->setTag("Crate");
+            crate->transform().setPosition({-20.0f - 5 * i, 0.5f, 0});
+            crate->addComponent<BoxCollider>();
+            crate->addComponent<Rigidbody>()->mass = 20;
+            crates.push_back(crate);
+            markers.push_back(scene->createObject("Pending" + std::to_string(i)));
+            zone->crates.push_back(crate);
+            zone->loadedMarkers.push_back(markers.back());
+        }
+        frames(2);
+    }
+    std::vector<GameObject*> crates;
+    std::vector<GameObject*> markers;
+    CrateLoadZone* zone = nullptr;
+};
+
+TEST_F(TruckBed, ACrateRestingOnTheBedForASecondIsLoadedForGood) {
+    EXPECT_EQ(zone->counter->text, "Crates loaded: 0/2");
+    crates[0]->transform().setPosition({20, 0.5f, 0});
+    frames(30);
+    EXPECT_FALSE(zone->isLoaded(0)) << "not yet a second";
+    frames(45);
+    EXPECT_TRUE(zone->isLoaded(0));
+    EXPECT_FALSE(markers[0]->activeSelf());
+    EXPECT_TRUE(markers[1]->activeSelf());
+    EXPECT_EQ(zone->counter->text, "Crates loaded: 1/2");
+
+    crates[0]->transform().setPosition({-20, 0.5f, 0});
+    frames(60);
+    EXPECT_TRUE(zone->isLoaded(0));
+    EXPECT_EQ(zone->loadedCount(), 1);
+}
+
+TEST_F(TruckBed, ACrateSlidingThroughOrLeavingEarlyIsNotLoaded) {
+    // Pushed across the bed at 6 m/s: inside for well under a second and never at rest.
+    crates[1]->getComponent<Rigidbody>()->useGravity = false;
+    crates[1]->transform().setPosition({20, 1.0f, -4});
+    crates[1]->getComponent<Rigidbody>()->setVelocity({0, 0, 6});
+    frames(120);
+    EXPECT_FALSE(zone->isLoaded(1));
+
+    // In for half a second, out, in again: the second counts from its own start.
+    crates[0]->transform().setPosition({20, 0.5f, 0});
+    frames(30);
+    crates[0]->transform().setPosition({-20, 0.5f, 0});
+    frames(10);
+    crates[0]->transform().setPosition({20, 0.5f, 0});
+    frames(40);
+    EXPECT_FALSE(zone->isLoaded(0));
+    frames(40);
+    EXPECT_TRUE(zone->isLoaded(0));
+}
+
+// The level's own yard: the fork-lift picks a crate up, carries it to the truck, sets it down on
+// the bed and backs away; the crate counts as loaded and its marker goes off.
+TEST(ForkLiftYard, ACrateCarriedOnTheForksAndSetDownOnTheBedIsLoaded) {
+    Time::reset();
+    Input::reset();
+    Assets::setRoot(IRONWING_ASSET_DIR);
+    Engine engine;
+    PhysicsWorld physics;
+    engine.addSystem(&physics);
+    Scene& scene = engine.loadSceneNow("yard");
+    for (const char* path : {"Robot", "HUD", "MainCamera"}) scene.createObject(path);
+    for (const char* name : {"RobotControls", "ConversionButtons"}) scene.createObject(name, scene.find("/HUD"));
+    GameObject* mission = scene.createObject("Mission", scene.createObject("Level19", scene.createObject("LevelHandler")));
+    GameObject* ground = scene.createObject("Ground");
+    ground->transform().setPosition({360, -0.5f, -40});
+    ground->addComponent<BoxCollider>()->size = {100, 1, 100};
+    SceneLoader::loadFile(scene, "scenes/gameplay/traffic/level19.json", mission);
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) engine.frame(kFrame);
+    };
+    GameObject* lift = scene.find("/LevelHandler/Level19/Mission/ForkLift");
+    GameObject* crate = scene.find("/LevelHandler/Level19/Mission/CrateA");
+    GameObject* bed = scene.find("/LevelHandler/Level19/Mission/Truck/LoadZone");
+    ASSERT_TRUE(lift && crate && bed);
+    auto* mode = lift->getComponent<ForkLift_ModeScript>();
+    auto* zone = bed->getComponent<CrateLoadZone>();
+    // Lined up with the bed, the crate on the tines.
+    lift->transform().setPosition({351.2f, 0, -52});
+    crate->transform().setPosition({351.2f, 0, -52 + 1.85f});
+    frames(60);
+    EXPECT_FALSE(scene.find("/Robot", true)->activeSelf());
+    EXPECT_FALSE(zone->isLoaded(0));
+
+    mode->FL_Up_1();
+    frames(130);
+    mode->FL_Up_2();
+    EXPECT_GT(crate->transform().position().y, 1.1f) << "lifted on the tines";
+    Input::setAxis("Vertical", 0.5f);
+    while (lift->transform().position().z < -39.85f && Time::time() < 30) frames(1);
+    Input::setAxis("Vertical", 0);
+    frames(60);
+    EXPECT_NEAR(crate->transform().position().x, 351.2f, 0.3f) << "carried, not dropped";
+    mode->FL_Down_1();
+    frames(130);
+    mode->FL_Down_2();
+    Input::setAxis("Vertical", -0.5f);
+    frames(120);
+    Input::setAxis("Vertical", 0);
+    frames(90);
+    EXPECT_NEAR(crate->transform().position().y, 1.0f, 0.1f) << "standing on the bed";
+    EXPECT_TRUE(zone->isLoaded(0));
+    EXPECT_FALSE(scene.find("/LevelHandler/Level19/Mission/CrateAPending", true)->activeSelf());
+    EXPECT_TRUE(scene.find("/LevelHandler/Level19/Mission/CrateBPending")->activeSelf());
+    engine.removeSystem(&physics);
+    Input::reset();
+}
+
+} // namespace
+} // namespace iw::game
