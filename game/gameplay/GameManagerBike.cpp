@@ -89,6 +89,9 @@ Routine GameManagerBike::robotToBike() {
     co_await WaitForSeconds(2.0);
     setActive(RobotCam, false);
     setActive(TransformerRobo, false);
+    // The robot's controller lives on its root: left awake it would walk unseen with the bike's
+    // stick, set off the robot's triggers and draw the enemies' fire.
+    setActive(Robot, false);
     setActive(BikeCanvas, true);
     setActive(PauseButton, true);
     setActive(TimeBar, true);
@@ -116,6 +119,7 @@ void GameManagerBike::BikeToRobotFun() {
 
 Routine GameManagerBike::bikeToRobot() {
     placeAt(Robot.get(), BikePos);
+    setActive(Robot, true); // woken where the bike stopped
     setActive(RobotButton, false);
     playClip(Anim.get(), "BikeToRobot", 1.5f);
     setActive(BikeCanvas, false);

@@ -16,7 +16,7 @@ namespace iw::game {
 // A robot that turns into a bike and back with buttons of its own, for scenes that do not go
 // through the gameplay manager's conversions. The transformation body plays "RobotToBike" or
 // "BikeToRobot" where the robot stands; the bike then takes over with its controls and camera,
-// or the robot comes back where the bike stopped.
+// or the robot comes back where the bike stopped. The robot sleeps while the bike rides.
 class GameManagerBike : public Component {
 public:
     std::vector<Ref<GameObject>> vehicle; // entry 0: the bike

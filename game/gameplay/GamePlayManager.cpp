@@ -14,6 +14,9 @@
 #include "game/levels/PickUpHandler.h"
 #include "game/levels/PlayerController.h"
 #include "game/levels/level_complete.h"
+#include "game/levels/Plant_Bomb.h"
+#include "game/levels/Spy_Office_Level.h"
+#include "game/levels/capture_picture.h"
 #include "game/levels/TutorialHandler.h"
 #include "game/ui/GpUiManager.h"
 #include "game/ui/ObjectiveDialogueHandler.h"
@@ -32,6 +35,7 @@
 #include "engine/render/Texture.h"
 #include "engine/ui/Image.h"
 #include "kits/camera_shake/CameraShake.h"
+#include "kits/enemy/EnemyAI.h"
 #include "kits/enemy/EnemyAttack.h"
 #include "kits/enemy/EnemyDamage.h"
 #include "kits/minimap/MiniMap.h"
@@ -197,6 +201,9 @@ void GamePlayManager::wire(bool on) {
     link(on, AmbulanceHandler::ShowLevelObjective, this, &M::ShowLevelObjective);
     link(on, FinalSpotHandler::LevelCompleteHandler, this, &M::LevelCompleteHandler);
     link(on, level_complete::LevelCompleteHandler, this, &M::LevelCompleteHandler);
+    link(on, capture_picture::LevelCompleteHandler, this, &M::LevelCompleteHandler);
+    link(on, Spy_Office_Level::LevelCompleteHandler, this, &M::LevelCompleteHandler);
+    link(on, Plant_Bomb::LevelCompleteHandler, this, &M::LevelCompleteHandler);
     link(on, PauseHandler::ShowGameControls, this, &M::ShowControls);
     link(on, PauseHandler::OnRestartPressed, this, &M::OnRestartPressed);
     link(on, kits::EnemyDamage::EnemyKilled, this, &M::EnemyKilled);
@@ -214,8 +221,20 @@ void GamePlayManager::wire(bool on) {
     link(on, GpUiManager::OnBoostDeactive, this, &M::BoostDeActive);
 }
 
-void GamePlayManager::onEnable() { wire(true); }
-void GamePlayManager::onDisable() { wire(false); }
+void GamePlayManager::onEnable() {
+    wire(true);
+    holdEnemyFire();
+}
+void GamePlayManager::onDisable() {
+    wire(false);
+    kits::EnemyAI::setAllHoldFire(false);
+}
+
+// Enemies wait while the HUD is not running: behind the objective dialog, a pause or the end.
+void GamePlayManager::holdEnemyFire() {
+    GpUiManager* hud = gpUiManager.get();
+    kits::EnemyAI::setAllHoldFire(hud && hud->isGamePaused);
+}
 
 void GamePlayManager::start() {
     setActive(dummyenv, false);
@@ -228,7 +247,10 @@ void GamePlayManager::start() {
     startCoroutine(conversionButtonsSetUp());
 }
 
-void GamePlayManager::update() { smooth_camera_move(); }
+void GamePlayManager::update() {
+    smooth_camera_move();
+    holdEnemyFire();
+}
 
 void GamePlayManager::smooth_camera_move() {
     GameObject* cam = jetcam.get();
@@ -250,6 +272,9 @@ Routine GamePlayManager::conversionButtonsSetUp() {
         break;
     case 10: case 11: case 12: case 13: case 14:
         co_await WaitForSeconds(level == 12 ? 2.0 : 12.0);
+        // 10 and 14 start on foot and turn into the bike with buttons of their own: a robot
+        // still on foot keeps its camera and controls.
+        if ((level == 10 || level == 14) && !(groundBike && groundBike->activeInHierarchy())) break;
         setActive(flyingConversionButtons, true);
         setActive(playerCam, false);
         if (GpUiManager* hud = gpUiManager.get()) hud->RccControlsActive();

@@ -190,6 +190,7 @@ public:
 
 private:
     void wire(bool on);
+    void holdEnemyFire();
     void reloadGamePlay();
     Routine refreshEnemyBar(float delay);
     Routine fireDelay();

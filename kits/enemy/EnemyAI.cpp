@@ -94,7 +94,7 @@ void EnemyAI::think(GameObject* t, float dt) {
     const glm::vec3 here = transform().position();
     const float toTarget = t ? glm::length(flat(t->transform().position() - here)) : 1e9f;
     const bool shotAt = damage_ && damage_->lastHitFromPlayer();
-    const bool alerted = t && (toTarget <= noticeRange || shotAt);
+    const bool alerted = !holdFire_ && t && (toTarget <= noticeRange || shotAt);
 
     if (!alerted) {
         if (state_ != State::idle && state_ != State::patrol) state_ = State::idle;

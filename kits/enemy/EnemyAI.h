@@ -37,6 +37,11 @@ public:
 
     State state() const { return state_; }
 
+    // While held, every enemy keeps to its idle round: it notices nobody and fires no shot. The
+    // game holds fire until play has started (e.g. behind an opening dialog).
+    static void setAllHoldFire(bool hold) { holdFire_ = hold; }
+    static bool allHoldFire() { return holdFire_; }
+
     void awake() override;
     void start() override;
     void update() override;
@@ -49,6 +54,8 @@ private:
     void face(glm::vec3 point, float dt);
     void swingLimbs(float speed, float dt);
     void fall(float dt);
+
+    static inline bool holdFire_ = false;
 
     State state_ = State::idle;
     EnemyDamage* damage_ = nullptr;

@@ -10,6 +10,9 @@
 #include "game/levels/DropPerson.h"
 #include "game/levels/FinalSpotHandler.h"
 #include "game/levels/level_complete.h"
+#include "game/levels/Plant_Bomb.h"
+#include "game/levels/Spy_Office_Level.h"
+#include "game/levels/capture_picture.h"
 #include "game/levels/LevelHandler.h"
 #include "game/levels/PersonHitHandler.h"
 #include "game/levels/PickUpHandler.h"
@@ -89,6 +92,9 @@ const std::vector<Subscription>& subscriptions() {
         row("AmbulanceHandler.ShowLevelObjective", AmbulanceHandler::ShowLevelObjective),
         row("FinalSpotHandler.LevelCompleteHandler", FinalSpotHandler::LevelCompleteHandler),
         row("level_complete.LevelCompleteHandler", level_complete::LevelCompleteHandler),
+        row("capture_picture.LevelCompleteHandler", capture_picture::LevelCompleteHandler),
+        row("Spy_Office_Level.LevelCompleteHandler", Spy_Office_Level::LevelCompleteHandler),
+        row("Plant_Bomb.LevelCompleteHandler", Plant_Bomb::LevelCompleteHandler),
         row("DropPerson.OnDropingPosition", DropPerson::OnDropingPosition),
         row("TutorialHandler.DisableJoyStick", TutorialHandler::DisableJoyStick),
         row("TutorialHandler.LevelCompleteHandler", TutorialHandler::LevelCompleteHandler),
@@ -418,7 +424,9 @@ INSTANTIATE_TEST_SUITE_P(
                       StartControls{"ArmedJetKeepsItsGuns", 6, 0, false, true, false, false},
                       StartControls{"BikeLevelAfter12s", 11, 12.1, false, true, true, false},
                       StartControls{"PetrolPumpAfter2s", 12, 2.1, false, true, true, false},
-                      StartControls{"OnFootConversionAfter12s", 0, 12.1, true, true, false, true}),
+                      StartControls{"OnFootConversionAfter12s", 0, 12.1, true, true, false, true},
+                      // Still on foot in a level that turns into the bike with its own buttons.
+                      StartControls{"OwnBikeButtonsLevelOnFootAfter12s", 14, 12.1, false, true, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GamePlay, TheChosenRobotsTexturesGoOnTheBikeAndTheBody) {

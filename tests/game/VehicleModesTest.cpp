@@ -485,6 +485,20 @@ TEST_F(BikeSwitch, BikeToRobotWaitsForTheDefaultClipThenGivesTheButtonsBack) {
     EXPECT_FALSE(hint->activeSelf());
 }
 
+// The robot's controller is on its root: it must not walk about unseen while the bike rides.
+TEST_F(BikeSwitch, TheRobotSleepsWhileTheBikeRidesAndWakesWhereItStopped) {
+    bikeSwitch->RobotToBikeFun();
+    EXPECT_TRUE(robotRoot->activeSelf()) << "the transformation plays where the robot stands";
+    seconds(2.05);
+    EXPECT_FALSE(robotRoot->activeSelf());
+    seconds(1.0);
+    ownBike->transform().setPosition({-30, 0, 12});
+    bikeSwitch->BikeToRobotFun();
+    EXPECT_TRUE(robotRoot->activeSelf());
+    EXPECT_TRUE(transformer->activeInHierarchy());
+    EXPECT_NEAR(glm::distance(robotRoot->transform().position(), glm::vec3(-30, 0, 12)), 0.0f, 1e-4f);
+}
+
 TEST_F(VehicleModes, PlayerPositionSwitchingSwapsBodiesAfterFourSeconds) {
     GameObject* holder = object("Switcher");
     auto* sw = holder->addComponent<PlayerPositionSwitching>();

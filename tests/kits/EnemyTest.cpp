@@ -49,6 +49,7 @@ protected:
     ~Enemies() override {
         EnemyDamage::EnemyKilled.unsubscribe(this);
         EnemyAttack::ConsumePlayerHealth.unsubscribe(this);
+        EnemyAI::setAllHoldFire(false);
         engine.removeSystem(&physics);
     }
 
@@ -211,6 +212,25 @@ TEST_F(Enemies, TheDeadFallFlatAndShootNoMore) {
     // Lying down: its up axis is now level with the ground.
     EXPECT_NEAR((e->transform().rotation() * glm::vec3(0, 1, 0)).y, 0.0f, 1e-3f);
     EXPECT_EQ(kills, 1);
+}
+
+TEST_F(Enemies, HoldingFireStopsNoticingAndShootingUntilReleased) {
+    GameObject* robot = player({0, 0, 0});
+    GameObject* e = criminal({0, 0.9f, 40});
+    auto* ai = e->getComponent<EnemyAI>();
+    EnemyAI::setAllHoldFire(true);
+    seconds(5);
+    EXPECT_EQ(CueCounter::heard["PlayEnemyFireSound"], 0);
+    EXPECT_GT(flatDistance(e->transform().position(), robot->transform().position()), 40.0f - ai->patrolRadius - 0.01f);
+    // Held mid-fight: it stops shooting and goes back to its round.
+    EnemyAI::setAllHoldFire(false);
+    seconds(6);
+    ASSERT_EQ(ai->state(), EnemyAI::State::shoot);
+    EnemyAI::setAllHoldFire(true);
+    const int shotsBefore = CueCounter::heard["PlayEnemyFireSound"];
+    seconds(3);
+    EXPECT_EQ(CueCounter::heard["PlayEnemyFireSound"], shotsBefore);
+    EXPECT_NE(ai->state(), EnemyAI::State::shoot);
 }
 
 TEST_F(Enemies, APlayerThatIsGoneIsNotShotAt) {
