@@ -343,10 +343,10 @@ bool ScriptRunner::assertion(const ScriptCommand& c) {
         return ok;
     }
     if (kind == "field") {
-        const std::string& spec = a[1];
-        size_t colon = spec.find(':');
-        size_t dot = spec.rfind('.');
-        std::string path = spec.substr(0, colon), type = spec.substr(colon + 1, dot - colon - 1), field = spec.substr(dot + 1);
+        const std::string& target = a[1];
+        size_t colon = target.find(':');
+        size_t dot = target.rfind('.');
+        std::string path = target.substr(0, colon), type = target.substr(colon + 1, dot - colon - 1), field = target.substr(dot + 1);
         GameObject* o = findAny(path);
         Component* comp = o ? findComponentOn(*o, type) : nullptr;
         const FieldInfo* f = comp ? comp->typeInfo()->findField(field) : nullptr;
@@ -354,7 +354,7 @@ bool ScriptRunner::assertion(const ScriptCommand& c) {
         nlohmann::json expected = nlohmann::json::parse(c.rest);
         nlohmann::json actual = f->write(*comp);
         if (!sameValue(actual, expected)) {
-            fail(c, "assert failed: " + spec + " is " + actual.dump() + ", expected " + expected.dump());
+            fail(c, "assert failed: " + target + " is " + actual.dump() + ", expected " + expected.dump());
             return false;
         }
         return true;

@@ -170,15 +170,15 @@ private:
     }
 
     // One entry of an "objects" or "children" list: an object, an include or a prefab instance.
-    void buildEntry(const json& spec, GameObject* parent, Source& src, const Slot& slot) {
-        if (!spec.is_object()) fail(src.file, slot.label(), {}, {}, "expected an object {\"name\": ...}, got " + jsonKind(spec));
-        if (spec.contains("include")) buildInclude(spec, parent, src, slot);
-        else if (spec.contains("prefab")) buildInstance(spec, parent, src, slot, false);
-        else buildObject(spec, parent, src, slot, false);
+    void buildEntry(const json& node, GameObject* parent, Source& src, const Slot& slot) {
+        if (!node.is_object()) fail(src.file, slot.label(), {}, {}, "expected an object {\"name\": ...}, got " + jsonKind(node));
+        if (node.contains("include")) buildInclude(node, parent, src, slot);
+        else if (node.contains("prefab")) buildInstance(node, parent, src, slot, false);
+        else buildObject(node, parent, src, slot, false);
     }
 
-    GameObject* buildObject(const json& spec, GameObject* parent, Source& src, const Slot& slot, bool instanceRoot) {
-        const Keys keys = scanKeys(spec, kObjectKeys, src, slot);
+    GameObject* buildObject(const json& node, GameObject* parent, Source& src, const Slot& slot, bool instanceRoot) {
+        const Keys keys = scanKeys(node, kObjectKeys, src, slot);
         if (!keys[kName]) fail(src.file, slot.label(), {}, {}, "object without a \"name\"");
         GameObject* o = make(readName(*keys[kName], src, slot.label()), parent);
         if (instanceRoot && !src.instanceRoot) src.instanceRoot = o;
@@ -193,11 +193,11 @@ private:
         for (size_t i = 0; i < list.size(); ++i) buildEntry(list[i], &o, src, Slot{&o, "children", i});
     }
 
-    void buildInclude(const json& spec, GameObject* parent, Source& src, const Slot& slot) {
+    void buildInclude(const json& node, GameObject* parent, Source& src, const Slot& slot) {
         const std::string where = slot.label();
-        for (auto& [k, v] : spec.items())
+        for (auto& [k, v] : node.items())
             if (k != "include") fail(src.file, where, {}, shownKey(k), "an include takes no other keys");
-        const json& path = spec["include"];
+        const json& path = node["include"];
         if (!path.is_string()) fail(src.file, where, {}, "include", "expected an asset path, got " + jsonKind(path));
         const std::string file = path.get<std::string>();
         enterFile(file, src, where, "include");
@@ -214,11 +214,11 @@ private:
         files_.pop_back();
     }
 
-    GameObject* buildInstance(const json& spec, GameObject* parent, Source& src, const Slot& slot, bool instanceRoot) {
+    GameObject* buildInstance(const json& node, GameObject* parent, Source& src, const Slot& slot, bool instanceRoot) {
         std::string where = slot.label();
-        if (auto n = spec.find("name"); n != spec.end() && n->is_string())
+        if (auto n = node.find("name"); n != node.end() && n->is_string())
             where = (parent ? parent->path() + "/" : std::string()) + n->get<std::string>();
-        const Keys keys = scanKeys(spec, kInstanceKeys, src, where);
+        const Keys keys = scanKeys(node, kInstanceKeys, src, where);
         const json& path = *keys[kPrefab];
         if (!path.is_string()) fail(src.file, where, {}, "prefab", "expected an asset path, got " + jsonKind(path));
         const std::string file = path.get<std::string>();
@@ -245,12 +245,12 @@ private:
         return root;
     }
 
-    GameObject* buildPrefabRoot(const json& spec, GameObject* parent, Source& inner) {
+    GameObject* buildPrefabRoot(const json& node, GameObject* parent, Source& inner) {
         Slot slot{nullptr, "root"};
-        if (!spec.is_object()) fail(inner.file, "root", {}, {}, "expected an object, got " + jsonKind(spec));
-        if (spec.contains("include")) fail(inner.file, "root", {}, "include", "the root of a prefab is one object, not an include");
-        if (spec.contains("prefab")) return buildInstance(spec, parent, inner, slot, true);
-        return buildObject(spec, parent, inner, slot, true);
+        if (!node.is_object()) fail(inner.file, "root", {}, {}, "expected an object, got " + jsonKind(node));
+        if (node.contains("include")) fail(inner.file, "root", {}, "include", "the root of a prefab is one object, not an include");
+        if (node.contains("prefab")) return buildInstance(node, parent, inner, slot, true);
+        return buildObject(node, parent, inner, slot, true);
     }
 
     void applyOverrides(GameObject& root, const json& overrides, Source& src, const std::string& prefab) {
@@ -293,24 +293,24 @@ private:
     void addComponents(GameObject& o, const json& list, Source& src) {
         if (!list.is_array()) fail(src.file, o.path(), {}, "components", "expected a list of components, got " + jsonKind(list));
         for (size_t i = 0; i < list.size(); ++i) {
-            const json& spec = list[i];
+            const json& node = list[i];
             const std::string at = "[" + std::to_string(i) + "]: ";
-            if (!spec.is_object())
-                fail(src.file, o.path(), {}, "components", at + "expected {\"type\": ...}, got " + jsonKind(spec));
-            auto t = spec.find("type");
-            if (t == spec.end() || !t->is_string()) fail(src.file, o.path(), {}, "components", at + "missing \"type\"");
+            if (!node.is_object())
+                fail(src.file, o.path(), {}, "components", at + "expected {\"type\": ...}, got " + jsonKind(node));
+            auto t = node.find("type");
+            if (t == node.end() || !t->is_string()) fail(src.file, o.path(), {}, "components", at + "missing \"type\"");
             const std::string& typeName = t->get_ref<const std::string&>();
             const TypeInfo* type = TypeRegistry::find(typeName);
             if (!type) fail(src.file, o.path(), typeName, {}, "unknown component type");
             if (!type->create) fail(src.file, o.path(), typeName, {}, "an abstract type cannot be added");
             Component* c = o.addComponent(type->create());
-            applyFields(*c, *type, type->name, spec, src, false);
+            applyFields(*c, *type, type->name, node, src, false);
         }
     }
 
-    void applyFields(Component& c, const TypeInfo& type, const std::string& typeName, const json& spec, Source& src,
+    void applyFields(Component& c, const TypeInfo& type, const std::string& typeName, const json& node, Source& src,
                      bool overriding) {
-        for (auto& [key, value] : spec.items()) {
+        for (auto& [key, value] : node.items()) {
             std::string_view original;
             if (isDuplicateKey(key, &original))
                 fail(src.file, c.gameObject().path(), typeName, std::string(original), "field given twice");
@@ -400,13 +400,13 @@ private:
 
     // `where` is a Slot or a path; its text is only made for a message.
     template <class Where>
-    Keys scanKeys(const json& spec, unsigned allowed, const Source& src, const Where& where) {
+    Keys scanKeys(const json& node, unsigned allowed, const Source& src, const Where& where) {
         auto label = [&] {
             if constexpr (std::is_same_v<Where, Slot>) return where.label();
             else return std::string(where);
         };
         Keys keys;
-        for (auto it = spec.begin(); it != spec.end(); ++it) {
+        for (auto it = node.begin(); it != node.end(); ++it) {
             const std::string& k = it.key();
             std::string_view original;
             if (isDuplicateKey(k, &original)) fail(src.file, label(), {}, std::string(original), "key given twice");

@@ -17,7 +17,7 @@ namespace {
 
 constexpr double kFrame = 1.0 / 60;
 
-struct RecordSpec {
+struct RecordShape {
     bool shooting = false;
     bool rescue = false;
     bool dual = false;
@@ -47,21 +47,21 @@ protected:
         GameConstants::resetForTests();
     }
 
-    void build(std::vector<RecordSpec> specs) {
+    void build(std::vector<RecordShape> shapes) {
         scene = &engine.loadSceneNow("levels");
         handlerObject = scene->createObject("LevelHandler");
         handlerObject->setActive(false);
         handler = handlerObject->addComponent<LevelHandler>();
         records.clear();
-        for (size_t n = 0; n < specs.size(); ++n) {
+        for (size_t n = 0; n < shapes.size(); ++n) {
             const std::string id = std::to_string(n);
             GameObject* o = scene->createObject("Level" + id, handlerObject);
             o->setActive(false);
             auto* r = o->addComponent<LevelModel>();
-            r->isShootingLevel = specs[n].shooting;
-            r->isRescueLevel = specs[n].rescue;
-            r->isDualLevel = specs[n].dual;
-            r->criminalCount = specs[n].criminals;
+            r->isShootingLevel = shapes[n].shooting;
+            r->isRescueLevel = shapes[n].rescue;
+            r->isDualLevel = shapes[n].dual;
+            r->criminalCount = shapes[n].criminals;
             r->objectiveText = "objective " + id;
             r->startPosition = scene->createObject("Start" + id, o);
             r->pickingPosition = scene->createObject("PickUp" + id, o);
@@ -69,11 +69,11 @@ protected:
         }
     }
 
-    // Twenty plain records with `spec` at `level`.
-    void buildWith(int level, RecordSpec spec) {
-        std::vector<RecordSpec> specs(20);
-        specs[static_cast<size_t>(level)] = spec;
-        build(specs);
+    // Twenty plain records with `shape` at `level`.
+    void buildWith(int level, RecordShape shape) {
+        std::vector<RecordShape> shapes(20);
+        shapes[static_cast<size_t>(level)] = shape;
+        build(shapes);
     }
 
     void listen() {
@@ -135,7 +135,7 @@ TEST_F(LevelStart, AnnouncementsComeInOrderForEachKindOfRecord) {
     struct Case {
         const char* name;
         int level;
-        RecordSpec spec;
+        RecordShape shape;
         std::vector<std::string> expected;
     };
     const std::vector<Case> cases = {
@@ -160,7 +160,7 @@ TEST_F(LevelStart, AnnouncementsComeInOrderForEachKindOfRecord) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         heard.clear();
-        buildWith(c.level, c.spec);
+        buildWith(c.level, c.shape);
         listen();
         startLevel(c.level);
         runSeconds(11);
@@ -259,7 +259,7 @@ TEST_F(LevelStart, WithoutListenersTheLevelStillStarts) {
 }
 
 TEST_F(LevelStart, LevelWithoutRecordActivatesNothingAndDoesNotCrash) {
-    build(std::vector<RecordSpec>(3, RecordSpec{.shooting = true, .criminals = 1}));
+    build(std::vector<RecordShape>(3, RecordShape{.shooting = true, .criminals = 1}));
     listen();
     startLevel(5);
     runSeconds(3);
