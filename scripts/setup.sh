@@ -30,9 +30,10 @@ ironwing_install_packages() {
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# IRONWING_JOBS caps the build and test jobs (several builds sharing one machine).
 ironwing_jobs() {
   local n
-  n=$(nproc 2>/dev/null || echo 2)
+  n=${IRONWING_JOBS:-$(nproc 2>/dev/null || echo 2)}
   echo "$n"
 }
 
