@@ -4,6 +4,7 @@
 #include "game/menus/MenuLinks.h"
 #include "app/ScriptRunner.h"
 #include "app/StateDump.h"
+#include "app/StatsOverlay.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Application.h"
@@ -79,6 +80,7 @@ struct Run {
     std::unique_ptr<ui::UiSystem> ui;
     std::unique_ptr<InputBindings> bindings;
     std::unique_ptr<ui::SdlInput> sdlInput;
+    std::unique_ptr<StatsOverlay> stats;
     TouchSkipsVideo touchSkipsVideo;
     AudioSystem audio;
     PhysicsWorld physics;
@@ -252,6 +254,7 @@ int runGame(const Options& o) {
 
     Time::reset();
     Random::seed(o.seed);
+    FrameStats::global().reset();
 
     Run run(o);
     if (!o.scriptFile.empty()) {
@@ -268,6 +271,10 @@ int runGame(const Options& o) {
     run.engine.addSystem(&run.physics);
     run.engine.addSystem(&run.audio);
     run.startServices(settings, data);
+    // Before the canvas UI, so the overlay is laid out in the frame it is refreshed.
+    run.stats = std::make_unique<StatsOverlay>(o.stats);
+    run.bindings->onKeyPressed = [overlay = run.stats.get()](const std::string& key) { overlay->keyPressed(key); };
+    run.engine.addSystem(run.stats.get());
     run.engine.addSystem(run.ui.get());
     if (run.renderer) run.engine.addSystem(run.renderer.get());
 

@@ -159,6 +159,7 @@ void PhysicsWorld::dropAll(Scene* onlyScene) {
             continue;
         }
         if (c->body_) removeFromBullet(*c->body_);
+        c->transform().unwatch();
         c->world_ = nullptr;
         c->host_ = nullptr;
         c->placedRigidbody_ = nullptr;
@@ -175,6 +176,7 @@ void PhysicsWorld::dropAll(Scene* onlyScene) {
             removeFromBullet(*rb->body_);
             rb->body_->parts.clear();
         }
+        rb->transform().unwatch();
         rb->world_ = nullptr;
         rb->dirty_ = false;
     }
@@ -186,6 +188,7 @@ void PhysicsWorld::dropAll(Scene* onlyScene) {
 void PhysicsWorld::add(Collider& c) {
     if (c.world_) return;
     c.world_ = this;
+    c.transform().watch();
     c.id_ = nextId_++;
     c.registryIndex_ = colliders_.size();
     c.placedTrigger_ = c.isTrigger;
@@ -205,6 +208,7 @@ void PhysicsWorld::remove(Collider& c) {
     colliders_[i] = colliders_.back();
     colliders_[i]->registryIndex_ = i;
     colliders_.pop_back();
+    c.transform().unwatch();
     c.world_ = nullptr;
     c.dirty_ = false;
     c.placedRigidbody_ = nullptr;
@@ -215,6 +219,7 @@ void PhysicsWorld::remove(Collider& c) {
 void PhysicsWorld::add(Rigidbody& rb) {
     if (rb.world_) return;
     rb.world_ = this;
+    rb.transform().watch();
     rb.registryIndex_ = bodies_.size();
     bodies_.push_back(&rb);
     rb.dirty_ = false;
@@ -235,6 +240,7 @@ void PhysicsWorld::remove(Rigidbody& rb) {
     bodies_[i] = bodies_.back();
     bodies_[i]->registryIndex_ = i;
     bodies_.pop_back();
+    rb.transform().unwatch();
     rb.world_ = nullptr;
     rb.dirty_ = false;
     // Its colliders stay where they are, as static ones, until placed again.
@@ -553,47 +559,75 @@ void PhysicsWorld::pushPoses() {
     for (Rigidbody* rb : rebuild) rebuildBody(*rb);
 
     rebuild.clear();
-    for (size_t i = 0; i < colliders_.size(); ++i) {
-        Collider& c = *colliders_[i];
+    // Fields code may set at any time are cheap to compare for every collider; poses are only
+    // looked at for transforms that changed.
+    for (Collider* cp : colliders_) {
+        Collider& c = *cp;
         if (c.dirty_) continue;
-        buildShape(c);
-        if (c.isTrigger != c.placedTrigger_) {
-            markDirty(c);
-            continue;
-        }
-        if (c.body_ && c.body_->inWorld) {
-            PhysicsBody& b = *c.body_;
-            Pose now = colliderPose(c);
-            if (now == b.pose) {
-                if (b.awakeStatic) {
-                    b.awakeStatic = false;
-                    b.object->forceActivationState(ISLAND_SLEEPING);
-                }
+        if (c.isTrigger != c.placedTrigger_) markDirty(c);
+        else if (c.shapeKey() != c.builtKey_) buildShape(c);
+    }
+    ++pushPass_;
+    std::vector<Ref<Collider>> awake;
+    awake.swap(awakeStatics_);
+    Transform::drainChanged([&](Transform& t) {
+        bool mine = false;
+        for (auto& comp : t.gameObject().components()) {
+            auto* c = dynamic_cast<Collider*>(comp.get());
+            if (!c) {
+                mine = mine || (dynamic_cast<Rigidbody*>(comp.get()) && static_cast<Rigidbody*>(comp.get())->world_ == this);
                 continue;
             }
-            b.pose = now;
-            b.object->setWorldTransform(now.toBt());
-            if (b.motion == Motion::Static && !b.awakeStatic) {
-                b.awakeStatic = true;
-                b.object->forceActivationState(ACTIVE_TAG);
-            }
-            world_->updateSingleAabb(b.object.get());
-        } else if (Rigidbody* host = c.host_; host && host->body_) {
-            // A child collider moved relative to its body (animated part): rebuild the compound.
-            const PhysicsBody& hb = *host->body_;
-            auto it = std::find(hb.parts.begin(), hb.parts.end(), &c);
-            if (it == hb.parts.end()) continue;
-            const Pose& was = hb.partPoses[static_cast<size_t>(it - hb.parts.begin())];
-            const Transform& ht = host->transform();
-            Pose rel = &c.gameObject() == &host->gameObject()
-                           ? Pose{c.center * ht.lossyScale(), glm::quat(1, 0, 0, 0)}
-                           : Pose{ht.position(), ht.rotation()}.inverse() * colliderPose(c);
-            if (glm::length(rel.position - was.position) > 1e-5f || glm::abs(glm::dot(rel.rotation, was.rotation)) < 1.0f - 1e-6f)
-                if (std::find(rebuild.begin(), rebuild.end(), host) == rebuild.end()) rebuild.push_back(host);
+            if (c->world_ != this) continue;
+            mine = true;
+            if (!c->dirty_) movedCollider(*c, rebuild);
+        }
+        return mine;
+    });
+    // A static collider moved by code sleeps again once a pass leaves it where it is.
+    for (Ref<Collider>& ref : awake) {
+        Collider* c = ref.get();
+        if (!c || c->world_ != this || !c->body_ || !c->body_->awakeStatic) continue;
+        PhysicsBody& b = *c->body_;
+        if (b.movedPass == pushPass_) {
+            awakeStatics_.push_back(ref);
+        } else {
+            b.awakeStatic = false;
+            b.object->forceActivationState(ISLAND_SLEEPING);
         }
     }
     for (Rigidbody* rb : rebuild) rebuildBody(*rb);
     flush();
+}
+
+void PhysicsWorld::movedCollider(Collider& c, std::vector<Rigidbody*>& rebuild) {
+    buildShape(c); // the scale may have changed
+    if (c.body_ && c.body_->inWorld) {
+        PhysicsBody& b = *c.body_;
+        Pose now = colliderPose(c);
+        if (now == b.pose) return;
+        b.pose = now;
+        b.movedPass = pushPass_;
+        b.object->setWorldTransform(now.toBt());
+        if (b.motion == Motion::Static && !b.awakeStatic) {
+            b.awakeStatic = true;
+            b.object->forceActivationState(ACTIVE_TAG);
+            awakeStatics_.emplace_back(&c);
+        }
+        world_->updateSingleAabb(b.object.get());
+    } else if (Rigidbody* host = c.host_; host && host->body_) {
+        // A child collider moved relative to its body (animated part): rebuild the compound.
+        const PhysicsBody& hb = *host->body_;
+        auto it = std::find(hb.parts.begin(), hb.parts.end(), &c);
+        if (it == hb.parts.end()) return;
+        const Pose& was = hb.partPoses[static_cast<size_t>(it - hb.parts.begin())];
+        const Transform& ht = host->transform();
+        Pose rel = &c.gameObject() == &host->gameObject()
+                       ? Pose{c.center * ht.lossyScale(), glm::quat(1, 0, 0, 0)}
+                       : Pose{ht.position(), ht.rotation()}.inverse() * colliderPose(c);
+        if (glm::length(rel.position - was.position) > 1e-5f || glm::abs(glm::dot(rel.rotation, was.rotation)) < 1.0f - 1e-6f)
+            if (std::find(rebuild.begin(), rebuild.end(), host) == rebuild.end()) rebuild.push_back(host);
+    }
 }
 
 void PhysicsWorld::syncTransforms() {

@@ -49,6 +49,7 @@ public:
     static PhysicsWorld* instance();
 
     void fixedStep() override;
+    FrameCost frameCost() const override { return FrameCost::Physics; }
     void sceneWillUnload(Scene& scene) override;
     void sceneLoaded(Scene& scene) override;
     // Takes in the enabled colliders and bodies of a scene built before this world existed.
@@ -110,6 +111,7 @@ private:
     void addToBullet(PhysicsBody& body);
     void releaseStandalone(Collider& c);
     void pushPoses();
+    void movedCollider(Collider& c, std::vector<Rigidbody*>& rebuild);
     void writeBack();
     void collectTouches(std::vector<Touch>& out);
     void dispatch(std::vector<Touch>& touches);
@@ -127,6 +129,8 @@ private:
     std::vector<Ref<Collider>> dirtyColliders_;
     std::vector<Ref<Rigidbody>> dirtyBodies_;
     std::vector<PairRecord> pairs_; // sorted by key
+    std::vector<Ref<Collider>> awakeStatics_;
+    uint64_t pushPass_ = 0;
     uint32_t nextId_ = 1;
     int64_t steps_ = 0;
     PhysicsWorld* previous_ = nullptr;
