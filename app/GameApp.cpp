@@ -67,6 +67,14 @@ public:
     }
 };
 
+RunFigures g_figures;
+
+// Counts scene loads, so the run loop can time the frames of a switch.
+struct SceneLoads : EngineSystem {
+    int count = 0;
+    void sceneLoaded(Scene&) override { ++count; }
+};
+
 struct Run {
     explicit Run(const Options& options)
         : o(options), audio(options.headless ? AudioOutput::recording : AudioOutput::automatic), tweens(engine) {}
@@ -81,6 +89,7 @@ struct Run {
     std::unique_ptr<InputBindings> bindings;
     std::unique_ptr<ui::SdlInput> sdlInput;
     std::unique_ptr<StatsOverlay> stats;
+    SceneLoads sceneLoads;
     TouchSkipsVideo touchSkipsVideo;
     AudioSystem audio;
     PhysicsWorld physics;
@@ -208,25 +217,44 @@ struct Run {
         return false;
     }
 
-    void loop() {
+    void loop(std::chrono::steady_clock::time_point entered) {
         using clock = std::chrono::steady_clock;
+        auto ms = [](clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
         auto last = clock::now();
+        const auto loopStart = last;
+        const double gameStart = Time::time();
+        int loads = sceneLoads.count;
+        double switchFrameMs = -1;
+        g_figures = {};
         while (!shouldStop()) {
             double dt = o.frameTime;
+            const auto before = clock::now();
             if (!o.headless) {
-                auto now = clock::now();
-                dt = std::chrono::duration<double>(now - last).count();
-                last = now;
+                dt = std::chrono::duration<double>(before - last).count();
+                last = before;
             }
             engine.frame(dt);
             takeScreenshotWhenDue();
+            const double took = ms(clock::now() - before);
+            if (++g_figures.frames == 1) g_figures.startToFirstFrameMs = ms(clock::now() - entered);
+            if (switchFrameMs >= 0) {
+                g_figures.sceneSwitchMs.push_back(switchFrameMs + took);
+                switchFrameMs = -1;
+            }
+            if (sceneLoads.count != loads) switchFrameMs = took;
+            loads = sceneLoads.count;
         }
+        g_figures.loopSeconds = std::chrono::duration<double>(clock::now() - loopStart).count();
+        g_figures.gameSeconds = Time::time() - gameStart;
     }
 };
 
 } // namespace
 
+const RunFigures& lastRunFigures() { return g_figures; }
+
 int runGame(const Options& o) {
+    const auto entered = std::chrono::steady_clock::now();
     log::setQuiet(o.quiet);
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
@@ -275,6 +303,7 @@ int runGame(const Options& o) {
     run.stats = std::make_unique<StatsOverlay>(o.stats);
     run.bindings->onKeyPressed = [overlay = run.stats.get()](const std::string& key) { overlay->keyPressed(key); };
     run.engine.addSystem(run.stats.get());
+    run.engine.addSystem(&run.sceneLoads);
     run.engine.addSystem(run.ui.get());
     if (run.renderer) run.engine.addSystem(run.renderer.get());
 
@@ -282,7 +311,7 @@ int runGame(const Options& o) {
     applyGameState(o);
     try {
         run.engine.loadSceneNow(startScene(o, kFirstScene));
-        run.loop();
+        run.loop(entered);
         Application::quitting.raise();
     } catch (const std::exception& e) {
         log::error("{}", e.what());

@@ -554,7 +554,7 @@ void PhysicsWorld::pushPoses() {
             b.motionState->setWorldTransform(now.toBt());
             body->activate(true);
         }
-        world_->updateSingleAabb(body);
+        refreshAabb(*body);
     }
     for (Rigidbody* rb : rebuild) rebuildBody(*rb);
 
@@ -568,7 +568,8 @@ void PhysicsWorld::pushPoses() {
         else if (c.shapeKey() != c.builtKey_) buildShape(c);
     }
     ++pushPass_;
-    std::vector<Ref<Collider>> awake;
+    std::vector<Ref<Collider>>& awake = awakeScratch_;
+    awake.clear();
     awake.swap(awakeStatics_);
     Transform::drainChanged([&](Transform& t) {
         bool mine = false;
@@ -614,7 +615,7 @@ void PhysicsWorld::movedCollider(Collider& c, std::vector<Rigidbody*>& rebuild) 
             b.object->forceActivationState(ACTIVE_TAG);
             awakeStatics_.emplace_back(&c);
         }
-        world_->updateSingleAabb(b.object.get());
+        refreshAabb(*b.object);
     } else if (Rigidbody* host = c.host_; host && host->body_) {
         // A child collider moved relative to its body (animated part): rebuild the compound.
         const PhysicsBody& hb = *host->body_;
@@ -628,6 +629,13 @@ void PhysicsWorld::movedCollider(Collider& c, std::vector<Rigidbody*>& rebuild) 
         if (glm::length(rel.position - was.position) > 1e-5f || glm::abs(glm::dot(rel.rotation, was.rotation)) < 1.0f - 1e-6f)
             if (std::find(rebuild.begin(), rebuild.end(), host) == rebuild.end()) rebuild.push_back(host);
     }
+}
+
+void PhysicsWorld::refreshAabb(btCollisionObject& o) {
+    // In a step Bullet refreshes the boxes of awake objects itself; doing it here too would move
+    // them in the broadphase twice.
+    if (stepping_ && o.isActive()) return;
+    world_->updateSingleAabb(&o);
 }
 
 void PhysicsWorld::syncTransforms() {
@@ -644,7 +652,9 @@ void PhysicsWorld::placeStandalone(Collider& c, const Pose& pose) {
 
 void PhysicsWorld::fixedStep() {
     flush();
+    stepping_ = true;
     pushPoses();
+    stepping_ = false;
     for (Rigidbody* rb : bodies_) {
         rb->stepStartVelocity_ = rb->velocity();
         if (rb->force_ == glm::vec3(0.0f) && rb->torque_ == glm::vec3(0.0f)) continue;
@@ -659,9 +669,9 @@ void PhysicsWorld::fixedStep() {
     world_->stepSimulation(dt, 1, dt);
     ++steps_;
     writeBack();
-    std::vector<Touch> touches;
-    collectTouches(touches);
-    dispatch(touches);
+    touches_.clear();
+    collectTouches(touches_);
+    dispatch(touches_);
 }
 
 void PhysicsWorld::writeBack() {
@@ -732,10 +742,16 @@ void PhysicsWorld::collectTouches(std::vector<Touch>& out) {
 }
 
 void PhysicsWorld::dispatch(std::vector<Touch>& touches) {
-    std::vector<PairRecord> next;
+    // Scratch lists kept between steps, so a step allocates nothing once the figures settle.
+    std::vector<PairRecord>& next = nextPairs_;
+    std::vector<PairRecord>& exits = exits_;
+    std::vector<size_t>& enters = enters_;
+    std::vector<size_t>& stays = stays_;
+    next.clear();
+    exits.clear();
+    enters.clear();
+    stays.clear();
     next.reserve(touches.size());
-    std::vector<PairRecord> exits;
-    std::vector<size_t> enters, stays;
     size_t i = 0, j = 0;
     while (i < pairs_.size() || j < touches.size()) {
         if (j == touches.size() || (i < pairs_.size() && pairs_[i].key < touches[j].key)) {
@@ -758,7 +774,7 @@ void PhysicsWorld::dispatch(std::vector<Touch>& touches) {
         next.push_back({t.key, Ref<Collider>(t.a), Ref<Collider>(t.b), t.trigger, announced});
         ++j;
     }
-    pairs_ = std::move(next);
+    pairs_.swap(next);
 
     auto find = [this](uint64_t key) -> PairRecord* {
         auto it = std::lower_bound(pairs_.begin(), pairs_.end(), key, [](const PairRecord& p, uint64_t k) { return p.key < k; });

@@ -112,6 +112,7 @@ private:
     void releaseStandalone(Collider& c);
     void pushPoses();
     void movedCollider(Collider& c, std::vector<Rigidbody*>& rebuild);
+    void refreshAabb(btCollisionObject& o);
     void writeBack();
     void collectTouches(std::vector<Touch>& out);
     void dispatch(std::vector<Touch>& touches);
@@ -129,7 +130,11 @@ private:
     std::vector<Ref<Collider>> dirtyColliders_;
     std::vector<Ref<Rigidbody>> dirtyBodies_;
     std::vector<PairRecord> pairs_; // sorted by key
-    std::vector<Ref<Collider>> awakeStatics_;
+    std::vector<Ref<Collider>> awakeStatics_, awakeScratch_;
+    std::vector<Touch> touches_;
+    std::vector<PairRecord> nextPairs_, exits_;
+    std::vector<size_t> enters_, stays_;
+    bool stepping_ = false;
     uint64_t pushPass_ = 0;
     uint32_t nextId_ = 1;
     int64_t steps_ = 0;
