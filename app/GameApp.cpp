@@ -69,9 +69,12 @@ public:
 
 RunFigures g_figures;
 
-// Counts scene loads, so the run loop can time the frames of a switch.
+// Every scene starts from the run's seed, so a restarted level plays exactly as a fresh start
+// (the new scene wakes after the old one is told it goes). Counts the loads for the figures.
 struct SceneLoads : EngineSystem {
+    uint64_t seed = 1;
     int count = 0;
+    void sceneWillUnload(Scene&) override { Random::seed(seed); }
     void sceneLoaded(Scene&) override { ++count; }
 };
 
@@ -303,6 +306,7 @@ int runGame(const Options& o) {
     run.stats = std::make_unique<StatsOverlay>(o.stats);
     run.bindings->onKeyPressed = [overlay = run.stats.get()](const std::string& key) { overlay->keyPressed(key); };
     run.engine.addSystem(run.stats.get());
+    run.sceneLoads.seed = o.seed;
     run.engine.addSystem(&run.sceneLoads);
     run.engine.addSystem(run.ui.get());
     if (run.renderer) run.engine.addSystem(run.renderer.get());

@@ -72,12 +72,17 @@ void BM_LevelSimulated(benchmark::State& state) {
 }
 BENCHMARK(BM_LevelSimulated)->Arg(0)->Arg(6)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// Pause -> restart -> first frame of play, five times in one run of level 0; the mean and the
-// slowest of the switches. Arg 1 renders in a window (SDL's offscreen driver on llvmpipe).
+// Pause -> restart -> first frame of play, several times in one run of level 0 (the pause
+// button shows once the objective is taken); the mean and the slowest of the switches. Arg 1
+// renders in a window (SDL's offscreen driver on llvmpipe).
 void BM_LevelRestart(benchmark::State& state) {
     const bool window = state.range(0) != 0;
-    std::string script = "wait 1\ntap /Consent/Dialog/Panel/YesButton\nwait 1\n";
-    for (int i = 0; i < 5; ++i) script += "tap /HUD/TopBar/PauseButton\nwait-frames 2\ntap /HUD/Dialogs/PauseDialog/Panel/RestartButton\nwait 1\n";
+    const size_t restarts = window ? 3 : 5;
+    std::string script = "wait 1\ntap /Consent/Dialog/Panel/YesButton\n";
+    for (size_t i = 0; i < restarts; ++i)
+        script += "wait 9.5\ntap /HUD/Dialogs/ObjectiveDialog/Panel/OkButton\nwait 0.3\ntap /HUD/TopBar/PauseButton\nwait-frames 2\n"
+                  "tap /HUD/Dialogs/PauseDialog/Panel/RestartButton\n";
+    script += "wait 1\n";
     double mean = 0, worst = 0;
     size_t switches = 0;
     for (auto _ : state) {
@@ -99,7 +104,7 @@ void BM_LevelRestart(benchmark::State& state) {
         }
         mean = ms.empty() ? 0 : sum / static_cast<double>(ms.size());
     }
-    if (switches != 5) state.SkipWithError("expected five restarts");
+    if (switches != restarts) state.SkipWithError("a restart did not happen");
     state.counters["restart_ms"] = mean;
     state.counters["slowest_ms"] = worst;
     state.SetLabel(window ? "window" : "headless");
