@@ -80,7 +80,7 @@ void BM_LevelRestart(benchmark::State& state) {
     const size_t restarts = window ? 3 : 5;
     std::string script = "wait 1\ntap /Consent/Dialog/Panel/YesButton\n";
     for (size_t i = 0; i < restarts; ++i)
-        script += "wait 9.5\ntap /HUD/Dialogs/ObjectiveDialog/Panel/OkButton\nwait 0.3\ntap /HUD/TopBar/PauseButton\nwait-frames 2\n"
+        script += "wait 10.5\ntap /HUD/Dialogs/ObjectiveDialog/Panel/OkButton\nwait 0.3\ntap /HUD/TopBar/PauseButton\nwait-frames 2\n"
                   "tap /HUD/Dialogs/PauseDialog/Panel/RestartButton\n";
     script += "wait 1\n";
     double mean = 0, worst = 0;
