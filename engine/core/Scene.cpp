@@ -258,10 +258,14 @@ GameObject* Scene::findWithTag(std::string_view tag) const {
 }
 
 std::vector<GameObject*> Scene::findObjectsWithTag(std::string_view tag) const {
-    std::vector<GameObject*> out, list;
-    for (GameObject* r : roots_) collectSubtree(*r, list, true);
-    for (GameObject* o : list)
-        if (o->tag_ == tag && !o->pendingDestroy_) out.push_back(o);
+    // Depth first over the active objects, as collectSubtree lists them, without the list.
+    std::vector<GameObject*> out;
+    auto visit = [&](auto& self, GameObject& o) -> void {
+        if (!o.activeInHierarchy_) return;
+        if (o.tag_ == tag && !o.pendingDestroy_) out.push_back(&o);
+        for (Transform* c : o.transform_.children()) self(self, c->gameObject());
+    };
+    for (GameObject* r : roots_) visit(visit, *r);
     return out;
 }
 
