@@ -32,6 +32,7 @@
 #include <SDL.h>
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -225,6 +226,7 @@ struct Run {
         auto ms = [](clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
         auto last = clock::now();
         const auto loopStart = last;
+        const std::clock_t cpuStart = std::clock();
         const double gameStart = Time::time();
         int loads = sceneLoads.count;
         double switchFrameMs = -1;
@@ -248,6 +250,7 @@ struct Run {
             loads = sceneLoads.count;
         }
         g_figures.loopSeconds = std::chrono::duration<double>(clock::now() - loopStart).count();
+        g_figures.loopCpuSeconds = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
         g_figures.gameSeconds = Time::time() - gameStart;
     }
 };

@@ -14,6 +14,7 @@ int runGame(const Options& options);
 struct RunFigures {
     double startToFirstFrameMs = 0; // from entering runGame to the end of the first frame
     double loopSeconds = 0;         // the frame loop, first frame to last
+    double loopCpuSeconds = 0;      // processor time of the whole process during the loop
     double gameSeconds = 0;         // game time the loop covered
     int frames = 0;
     // Each scene switch after the first scene: the frame that switched plus the next one.

@@ -55,7 +55,7 @@ const char* kStartLevel6 = "wait 0.3\ntap /Consent/Dialog/Panel/YesButton\nwait 
 // A whole level simulated headless, as fast as one core goes: game seconds per real second.
 void BM_LevelSimulated(benchmark::State& state) {
     const int level = static_cast<int>(state.range(0));
-    double ratio = 0, load = 0;
+    double ratio = 0, cpuRatio = 0, load = 0;
     for (auto _ : state) {
         Folder f;
         app::Options o = options(f, level == 0 ? kStartLevel0 : kStartLevel6);
@@ -64,9 +64,12 @@ void BM_LevelSimulated(benchmark::State& state) {
         if (app::runGame(o) != 0) state.SkipWithError("the run failed");
         const app::RunFigures& r = app::lastRunFigures();
         ratio = r.gameSeconds / std::max(r.loopSeconds, 1e-9);
+        cpuRatio = r.gameSeconds / std::max(r.loopCpuSeconds, 1e-9);
         load = r.startToFirstFrameMs;
     }
     state.counters["x_real_time"] = ratio;
+    // On a loaded machine the wall clock counts the time other work had the core.
+    state.counters["x_cpu_time"] = cpuRatio;
     state.counters["start_ms"] = load;
     state.SetLabel(level == 0 ? "level 0, looters in action" : "level 6, the jet");
 }
