@@ -4,8 +4,49 @@
 #include <cstdio>
 #include <functional>
 #include <unistd.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <x86intrin.h>
+#define IW_HAVE_TSC 1
+#endif
 
 namespace iw {
+namespace {
+using Steady = std::chrono::steady_clock;
+
+// Costs open and close around every animated component; the time-stamp counter reads in a few
+// cycles where the system clock takes tens of nanoseconds. It is scaled to the steady clock,
+// and the scale is measured again each frame.
+#ifdef IW_HAVE_TSC
+struct Tsc {
+    uint64_t ticks0 = __rdtsc();
+    Steady::time_point time0 = Steady::now();
+    double nsPerTick = 0;
+};
+Tsc& tsc() {
+    static Tsc t;
+    return t;
+}
+#endif
+
+void calibrate() {
+#ifdef IW_HAVE_TSC
+    Tsc& t = tsc();
+    const double ns = std::chrono::duration<double, std::nano>(Steady::now() - t.time0).count();
+    const uint64_t ticks = __rdtsc() - t.ticks0;
+    if (ns > 1e6 && ticks > 0) t.nsPerTick = ns / static_cast<double>(ticks);
+#endif
+}
+
+Steady::time_point now() {
+#ifdef IW_HAVE_TSC
+    const Tsc& t = tsc();
+    if (t.nsPerTick > 0)
+        return t.time0 + std::chrono::duration_cast<Steady::duration>(
+                             std::chrono::duration<double, std::nano>(static_cast<double>(__rdtsc() - t.ticks0) * t.nsPerTick));
+#endif
+    return Steady::now();
+}
+} // namespace
 
 FrameStats& FrameStats::global() {
     static FrameStats stats;
@@ -34,7 +75,8 @@ void FrameStats::charge(Clock::time_point now) {
 }
 
 void FrameStats::beginFrame() {
-    const Clock::time_point now = Clock::now();
+    calibrate();
+    const Clock::time_point now = iw::now();
     if (started_) {
         current_.ms = std::chrono::duration<float, std::milli>(now - frameStart_).count();
         if (ring_.size() < kWindow) ring_.push_back(current_);
@@ -48,17 +90,17 @@ void FrameStats::beginFrame() {
     started_ = true;
 }
 
-void FrameStats::endFrame() { charge(Clock::now()); }
+void FrameStats::endFrame() { charge(iw::now()); }
 
 void FrameStats::push(FrameCost c) {
-    charge(Clock::now());
+    charge(iw::now());
     if (depth_ < static_cast<int>(stack_.size())) stack_[static_cast<size_t>(depth_)] = c;
     ++depth_;
 }
 
 void FrameStats::pop() {
     if (depth_ == 0) return;
-    charge(Clock::now());
+    charge(iw::now());
     --depth_;
 }
 
