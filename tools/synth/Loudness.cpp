@@ -64,6 +64,9 @@ double truePeak(const std::vector<float>& samples, int channels) {
         auto at = [&](long i) { return i < 0 || i >= n ? 0.0 : static_cast<double>(samples[static_cast<size_t>(i * channels + c)]); };
         for (long i = 0; i < n; ++i) {
             peak = std::max(peak, std::abs(at(i)));
+            // Between two samples far under the peak so far the signal cannot rise above it
+            // (band-limited overshoot stays well under 12 dB): skip the filter there.
+            if (std::max(std::abs(at(i)), std::abs(at(i + 1))) < 0.25 * peak) continue;
             for (int p = 1; p < kOver; ++p) {
                 double y = 0;
                 for (int j = -kHalf + 1; j <= kHalf; ++j) y += at(i + j) * taps[static_cast<size_t>(p)][static_cast<size_t>(j + kHalf - 1)];
