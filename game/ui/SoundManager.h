@@ -34,7 +34,7 @@ public:
     std::shared_ptr<AudioClip> hitBodyClip;
     std::shared_ptr<AudioClip> miniGunSpinUp, miniGunSpinDown;
     // The mix bus (applied to the audio system when the manager is created).
-    float headroomDb = -4.0f;
+    float headroomDb = -1.0f;
     float duckDepthDb = -9.0f;
     float duckHoldSeconds = 0.6f;
     float duckReleaseSeconds = 0.9f;
