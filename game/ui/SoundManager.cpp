@@ -57,6 +57,7 @@ static const auto reg = registerComponent<SoundManager>("SoundManager", [](TypeB
         .field("metalSound", &SoundManager::metalSound)
         .field("playRocketSoundOnce", &SoundManager::playRocketSoundOnce)
         .field("hitSound", &SoundManager::hitSound)
+        .field("engineSounds", &SoundManager::engineSounds)
         .field("hitBodyClip", &SoundManager::hitBodyClip)
         .field("miniGunSpinUp", &SoundManager::miniGunSpinUp)
         .field("miniGunSpinDown", &SoundManager::miniGunSpinDown)
@@ -139,6 +140,8 @@ void SoundManager::applyVolumes() {
                                 &levelComplete, &levelFail, &ouch, &flyTakeOff, &coinSound, &stampSound, &claimReward,
                                 &scrollSound, &metalSound, &hitSound})
         if (AudioSource* s = r->get()) s->volume = soundValue;
+    for (Ref<AudioSource>& r : engineSounds)
+        if (AudioSource* s = r.get()) s->volume = soundValue;
 }
 
 // Real time: fades run on in the pause dialog, whose time scale is nearly 0.

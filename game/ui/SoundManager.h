@@ -31,6 +31,8 @@ public:
 
     // Hits on the robot: a metal clang with a body thud under it.
     Ref<AudioSource> hitSound;
+    // Engines that follow their vehicles (AudioFollow); they take the effects volume too.
+    std::vector<Ref<AudioSource>> engineSounds;
     std::shared_ptr<AudioClip> hitBodyClip;
     std::shared_ptr<AudioClip> miniGunSpinUp, miniGunSpinDown;
     // The mix bus (applied to the audio system when the manager is created).

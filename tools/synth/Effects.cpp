@@ -660,6 +660,24 @@ Raw transform() {
     return mono(std::move(out));
 }
 
+Raw jetEngine() {
+    // A jet passing: turbine whine over the roar of the exhaust, as a loop; whole cycles of
+    // every tone per loop so the seam does not click.
+    Rng rng(134);
+    const double loopLen = 2.0;
+    Osc t1, t2, t3, wob;
+    Svf roarLow, roarBand, whineBand;
+    Buf out = shape(loopLen, [&](double) {
+        const double n = rng.bipolar();
+        const double roar = roarLow.low(n, 500, 0.7) * 1.6 + roarBand.band(n, 1400, 0.8) * 0.5;
+        const double w = 1.0 + 0.004 * wob.sine(1.0);
+        const double whine = whineBand.band(t1.saw(1100 * w) + 0.6 * t2.saw(1650 * w) + 0.3 * t3.square(2200 * w), 1900, 3.0);
+        return roar + 0.35 * whine;
+    });
+    out = processLooped(out, [](double x) { return x; });
+    return mono(std::move(out), true);
+}
+
 } // namespace
 
 const std::vector<Recipe>& effectRecipes() {
@@ -693,6 +711,7 @@ const std::vector<Recipe>& effectRecipes() {
         {"hit_body", hitBody, "impact"},
         {"hit_metal", hitMetal, "impact"},
         {"transform", transform, "robot"},
+        {"jet_engine", jetEngine, "world"},
     };
     return list;
 }

@@ -21,7 +21,7 @@ const char* const kExpected[] = {
     "ignition_failure", "car_engine", "car_crash", "dialogue_box", "level_complete", "level_fail", "ouch",
     "fly_take_off", "coin", "stamp", "warning_beep", "robot_off", "spark", "claim_reward", "scroll", "metal",
     "music_menu", "music_gameplay", "music_selection", "camera_shutter", "hit_body", "hit_metal",
-    "mini_gun_spin_up", "mini_gun_spin_down", "transform",
+    "mini_gun_spin_up", "mini_gun_spin_down", "transform", "jet_engine",
 };
 
 // The class each clip belongs to: moving a clip to another class changes how loud it is made.
@@ -30,7 +30,7 @@ const std::map<std::string, std::string> kClassOf = {
     {"enemy_fire", "enemy"}, {"enemy_die", "enemy"}, {"ouch", "enemy"}, {"robot_death", "robot"},
     {"robot_off", "robot"}, {"fly_take_off", "robot"}, {"transform", "robot"}, {"mini_gun_spin_up", "robot"},
     {"hit_metal", "impact"}, {"hit_body", "impact"}, {"metal", "impact"}, {"car_engine", "world"},
-    {"ignition_failure", "world"}, {"spark", "world"}, {"mini_gun_spin_down", "world"}, {"warning_beep", "alert"},
+    {"ignition_failure", "world"}, {"spark", "world"}, {"jet_engine", "world"}, {"mini_gun_spin_down", "world"}, {"warning_beep", "alert"},
     {"coin", "jingle"}, {"dialogue_box", "jingle"}, {"level_complete", "jingle"}, {"level_fail", "jingle"},
     {"claim_reward", "jingle"}, {"button_click", "ui"}, {"stamp", "ui"}, {"scroll", "ui"}, {"camera_shutter", "ui"},
     {"music_menu", "music"}, {"music_gameplay", "music"}, {"music_selection", "music"},

@@ -1,5 +1,6 @@
 #include "AudioFixture.h"
 
+#include "engine/audio/AudioFollow.h"
 #include "engine/audio/Limiter.h"
 
 #include <algorithm>
@@ -105,6 +106,38 @@ TEST_F(MixBus, DuckingLowersOnlyTheMusicBusAndLetsItBack) {
     EXPECT_FLOAT_EQ(gainOf(music), 1.0f);
     engine.removeSystem(&recording);
     engine.addSystem(&audio);
+}
+
+} // namespace
+} // namespace iw::test
+
+namespace iw::test {
+namespace {
+
+// An engine sound kept with the other sounds follows its vehicle and, when asked, plays only
+// while the vehicle is out.
+TEST_F(AudioTest, AnEngineSoundFollowsItsVehicleAndPlaysWhileItIsOut) {
+    GameObject* car = scene->createObject("Car");
+    car->setActive(false);
+    AudioSource* engineSound = source(toneClip(2.0), "Engine");
+    engineSound->loop = true;
+    engineSound->spatial = true;
+    auto* follow = engineSound->gameObject().addComponent<AudioFollow>();
+    follow->target = "/Car";
+    follow->whileActive = true;
+    advance(0.1);
+    EXPECT_FALSE(engineSound->isPlaying()) << "the car is not out";
+    car->setActive(true);
+    car->transform().setPosition({12, 0, 30});
+    advance(0.1);
+    EXPECT_TRUE(engineSound->isPlaying());
+    EXPECT_EQ(engineSound->transform().position(), glm::vec3(12, 0, 30));
+    car->transform().setPosition({14, 0, 31});
+    advance(0.05);
+    EXPECT_EQ(engineSound->transform().position(), glm::vec3(14, 0, 31));
+    car->setActive(false);
+    advance(0.05);
+    EXPECT_FALSE(engineSound->isPlaying());
 }
 
 } // namespace
