@@ -204,7 +204,7 @@ Raw blast() {
     // Debris: pieces of different sizes landing, densest just after the blast.
     for (int i = 0; i < 90; ++i) {
         const double at = 0.25 + 2.9 * std::pow(rng.uniform(), 1.6);
-        const double g = 0.35 * decay(at - 0.25, 2.6) * rng.range(0.3, 1.0);
+        const double g = 0.9 * decay(at - 0.25, 3.4) * rng.range(0.3, 1.0);
         if (rng.uniform() < 0.3)
             mixAt(out, metalHit(0.25, rng.range(700, 2400), rng.range(0.08, 0.2), rng, 0.5), at, g * 0.5);
         else
@@ -212,7 +212,7 @@ Raw blast() {
     }
     Svf gravel;
     Buf trickle = shape(2.6, [&](double t) { return gravel.band(rng.bipolar(), 2500, 0.7) * std::sin(kPi * t / 2.6) * decay(t, 2.2); });
-    mixAt(out, trickle, 0.4, 0.12);
+    mixAt(out, trickle, 0.4, 0.3);
     drive(out, 3.2);
     return mono(std::move(out));
 }
@@ -622,11 +622,11 @@ Raw hitMetal() {
     return mono(std::move(out));
 }
 
-// The robot changing shape, matched to its 1.3 s sequence: servos whining up, plates clanking
-// into place, air hissing out of the pistons and a heavy final lock.
+// The robot changing shape, about 1.2 s: servos whining up, plates clanking into place, air
+// hissing out of the pistons and a heavy final lock at 1.0 s.
 Raw transform() {
     Rng rng(133);
-    Buf out = blank(1.6);
+    Buf out = blank(1.5);
     // Two servos, one gliding up and one down, each with a motor's buzz.
     auto servo = [&](double from, double to, double seconds) {
         Osc a, b, vib;
@@ -639,7 +639,7 @@ Raw transform() {
         });
     };
     mixAt(out, servo(260, 820, 0.75), 0.0, 0.45);
-    mixAt(out, servo(700, 380, 0.55), 0.4, 0.3);
+    mixAt(out, servo(700, 380, 0.6), 0.4, 0.3);
     // Plates clanking into place.
     const double clanks[][2] = {{0.12, 520}, {0.33, 760}, {0.5, 430}, {0.71, 900}, {0.86, 610}};
     for (const auto& c : clanks) {
@@ -651,11 +651,11 @@ Raw transform() {
     Buf hiss = shape(0.45, [&](double t) {
         return lp.low(hp.high(rng.bipolar(), 3500), 11000) * attack(t, 0.01) * decay(t, 0.3);
     });
-    mixAt(out, hiss, 0.78, 0.35);
+    mixAt(out, hiss, 0.72, 0.35);
     // The final lock: a heavy clunk, a latch and the body settling.
-    mixAt(out, thump(0.4, 140, 45, 0.02, 0.25), 1.12, 1.1);
-    mixAt(out, metalHit(0.45, 300, 0.35, rng, 0.6), 1.12, 0.6);
-    mixAt(out, noiseBurst(0.02, rng, 2500, 10000, 0.006, 0.0002), 1.13, 0.6);
+    mixAt(out, thump(0.4, 140, 45, 0.02, 0.25), 1.0, 1.1);
+    mixAt(out, metalHit(0.45, 300, 0.35, rng, 0.6), 1.0, 0.6);
+    mixAt(out, noiseBurst(0.02, rng, 2500, 10000, 0.006, 0.0002), 1.01, 0.6);
     drive(out, 1.3);
     return mono(std::move(out));
 }
