@@ -32,7 +32,8 @@ struct RaycastHit {
 
 // Rigid bodies, colliders, triggers and line tests on Bullet (single-threaded, float build).
 // One per engine: the app and tests add it with Engine::addSystem. Each fixed step it takes the
-// poses of static and kinematic colliders from their transforms, steps Bullet once by 0.02 s,
+// poses of the colliders and bodies whose transforms changed (it watches them; the others are
+// not looked at), steps Bullet once by 0.02 s,
 // writes dynamic poses back and then calls onTrigger*/onCollision* on the enabled components
 // of both objects (and of the Rigidbody's object when the collider sits on a child).
 // Stay comes every step while two colliders touch; exit also comes when a collider is disabled,
