@@ -84,8 +84,10 @@ void EnemyAI::update() {
     const float dt = Time::deltaTime();
     if (state_ != State::dead && damage_ && damage_->isDead()) {
         state_ = State::dead;
-        gait_ = 0;
-        onIdle.invoke();
+        if (gait_ != 0) {
+            gait_ = 0;
+            onIdle.invoke();
+        }
         for (const Ref<GameObject>* limb : {&legL, &legR, &armL, &armR}) setPitch(*limb, 0.0f);
     }
     if (state_ == State::dead) {
