@@ -41,6 +41,7 @@ protected:
         log::clearLines();
         GameConstants::resetForTests();
         AdsUtility::ad_Counter = 0;
+        AdsUtility::resetConsentGate(true);
         auto rec = std::make_unique<kits::RecordingAdService>();
         ads = rec.get();
         kits::AdService::setCurrent(std::move(rec));
@@ -184,6 +185,7 @@ TEST_F(LevelSelection, CardTapRoutesTheChosenLevel) {
         SCOPED_TRACE(c.name);
         open(c.unlocked);
         AdsUtility::ad_Counter = 0;
+        AdsUtility::resetConsentGate(true);
         GameConstants::currentLevel = 1;
         GameConstants::currentRobot = 2;
         GameConstants::isWatchVideoLevel = true; // left over from a video level
