@@ -465,20 +465,27 @@ void DemoAdService::buildOverlay(Scene& s) {
     }
 
     {
+        // The exit dialog is the game's own question, so it wears the game's dialog style: a
+        // navy panel with an orange rim, the display face for the question, pill buttons.
         CardView& v = exitView_;
         glm::vec2 size{940, 520};
         GameObject* card = fullScreen(v, "ExitDialog", size);
+        v.frame->color = {0.07f, 0.12f, 0.22f, 0.98f};
         v.frame->borderColor = kPromos[0].accent;
-        label(s, card, "Question", "Do you want to exit?", 60, FontStyle::Bold, TextAnchor::MiddleCenter, kWhite,
-              region({0.05f, 0.6f}, {0.95f, 0.9f}));
-        label(s, card, "Line", "Your progress is saved. See you soon!", 34, FontStyle::Regular, TextAnchor::MiddleCenter,
-              kGrey, region({0.05f, 0.42f}, {0.95f, 0.6f}));
-        GameObject* yes = node(s, "Yes", v.root.get(), at({0.5f, 0.5f}, {0.5f, 0.5f}, {-200, -140}, {320, 112}));
-        hookButton(yes, {0.88f, 0.30f, 0.22f, 1.0f}, 56, [this] { answerExit(true); });
-        label(s, yes, "Label", "Yes", 44, FontStyle::Bold, TextAnchor::MiddleCenter, kWhite, fill());
-        GameObject* no = node(s, "No", v.root.get(), at({0.5f, 0.5f}, {0.5f, 0.5f}, {200, -140}, {320, 112}));
-        hookButton(no, kPromos[1].accent, 56, [this] { answerExit(false); });
-        label(s, no, "Label", "No", 44, FontStyle::Bold, TextAnchor::MiddleCenter, kWhite, fill());
+        label(s, card, "Question", "Do you want to exit?", 84, FontStyle::Display, TextAnchor::MiddleCenter,
+              kPromos[0].accent, region({0.05f, 0.6f}, {0.95f, 0.9f}));
+        label(s, card, "Line", "Your progress is saved. See you soon!", 36, FontStyle::Regular, TextAnchor::MiddleCenter,
+              kWhite, region({0.05f, 0.42f}, {0.95f, 0.6f}));
+        GameObject* yes = node(s, "Yes", v.root.get(), at({0.5f, 0.5f}, {0.5f, 0.5f}, {-200, -140}, {340, 110}));
+        ui::Image* yesImg = hookButton(yes, {0.24f, 0.32f, 0.45f, 1.0f}, 24, [this] { answerExit(true); });
+        yesImg->borderWidth = 4;
+        yesImg->borderColor = {1, 1, 1, 0.6f};
+        label(s, yes, "Label", "YES", 44, FontStyle::Bold, TextAnchor::MiddleCenter, kWhite, fill());
+        GameObject* no = node(s, "No", v.root.get(), at({0.5f, 0.5f}, {0.5f, 0.5f}, {200, -140}, {340, 110}));
+        ui::Image* noImg = hookButton(no, kPromos[0].accent, 24, [this] { answerExit(false); });
+        noImg->borderWidth = 4;
+        noImg->borderColor = {1, 1, 1, 0.6f};
+        label(s, no, "Label", "NO, STAY", 44, FontStyle::Bold, TextAnchor::MiddleCenter, kWhite, fill());
         v.root->setActive(false);
     }
 
