@@ -54,6 +54,7 @@ struct Element {
     bool inAdvert = false;
     float textPixels = 0;
     bool live = true;
+    bool inControl = false; // a control or a part of one
     std::vector<std::string> ancestors;
 };
 
@@ -117,8 +118,14 @@ int check(const std::string& file) {
     std::vector<Element> all;
     for (const json& r : d["scene"]["objects"]) collect(r, "", {}, false, all);
 
+    for (Element& e : all) {
+        e.inControl = e.control;
+        for (const Element& a : all)
+            if (a.control && isAncestor(a, e)) e.inControl = true;
+    }
     // What a finger on a control's centre reaches: something drawn later that takes touches
-    // there (a dialog's backdrop, a card) hides it from the player. A label is hidden only by
+    // there (a dialog's backdrop, a card) hides it from the player; another control over it is
+    // an overlap, reported below, not a cover. A label is hidden only by
     // something drawn over it that can be seen, not by a clear touch area.
     for (Element& e : all) {
         if (!e.control && !e.text) continue;
@@ -128,7 +135,7 @@ int check(const std::string& file) {
             for (const Element& c : all)
                 if (isAncestor(e, c)) order = std::max(order, c.drawOrder);
         for (const Element& o : all) {
-            bool hides = e.control ? o.touchBlocker : o.cover;
+            bool hides = e.control ? o.touchBlocker && !o.inControl : o.cover;
             if (!hides || o.drawOrder <= order || &o == &e) continue;
             if (isAncestor(e, o) || isAncestor(o, e)) continue;
             if (o.rect.containsPoint(cx, cy)) {
