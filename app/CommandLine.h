@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,6 +22,8 @@ struct Options {
     int windowWidth = 1280;
     int windowHeight = 720;
     bool fullscreen = false;
+    // Pixels the UI keeps clear of at each edge (a notch, rounded corners): left, top, right, bottom.
+    std::array<float, 4> safeAreaInsets{0, 0, 0, 0};
     std::string screenshotFile;      // write a PNG of the frame at `screenshotAt` game seconds
     double screenshotAt = 0;
     bool quiet = false;

@@ -2,6 +2,7 @@
 
 #include "app/AppSettings.h"
 #include "game/menus/MenuLinks.h"
+#include "game/services/AdsUtility.h"
 #include "app/ScriptRunner.h"
 #include "app/StateDump.h"
 #include "app/StatsOverlay.h"
@@ -143,6 +144,8 @@ struct Run {
     bool openInput(const std::filesystem::path& dataFolder) {
         ui = std::make_unique<ui::UiSystem>(window ? window.get() : nullptr);
         if (!window) ui->setScreenSize({o.windowWidth, o.windowHeight});
+        const auto& in = o.safeAreaInsets;
+        ui->setSafeAreaInsets(in[0], in[1], in[2], in[3]);
         try {
             bindings = std::make_unique<InputBindings>(InputBindings::load("input/bindings.json"));
         } catch (const std::exception& e) {
@@ -192,6 +195,7 @@ struct Run {
             engine.addSystem(demo);
         }
         kits::AdService::setCurrent(std::move(ads));
+        game::AdsUtility::resetConsentGate(); // every run asks, or reads the stored answer, anew
         kits::AnalyticsSink::setCurrent(kits::AnalyticsSink::make(analyticsName, dataFolder.string()));
         log::info("adverts: {}, analytics: {}", adsName, analyticsName);
         // A headless run never starts a browser; the "urls" journal and the log keep the address.

@@ -452,6 +452,8 @@ struct Renderer::Impl {
             sky.set("uGround", rgb(cam.skyGround));
             sky.set("uSunDirection", sun.direction);
             sky.set("uSunColor", sun.color);
+            Fog* skyFog = Fog::current();
+            sky.set("uFog", skyFog ? glm::vec4(rgb(skyFog->color), 1.0f) : glm::vec4(0.0f));
             glBindVertexArray(emptyVao);
             glDrawArrays(GL_TRIANGLES, 0, 3);
             ++stats->drawCalls;

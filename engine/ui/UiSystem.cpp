@@ -8,6 +8,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScreenMetrics.h"
 #include "engine/ui/UiRenderer.h"
 
 #include <algorithm>
@@ -65,6 +66,39 @@ Rect UiSystem::safeArea() const {
     return r;
 }
 
+float UiSystem::pixelsPerPoint() const {
+    return pixelsPerPoint_ > 0 ? pixelsPerPoint_ : ScreenMetrics::pixelsPerPoint(screenSize());
+}
+
+void UiSystem::reserveAdvertBanner(BannerEdge edge) {
+    if (edge == bannerEdge_) return;
+    bannerEdge_ = edge;
+    layoutFrame_ = -1; // lay out again before the next draw or touch
+}
+
+glm::vec2 UiSystem::bannerPixels() const {
+    glm::vec2 px = ScreenMetrics::bannerPixels(screenSize(), pixelsPerPoint());
+    float room = safeArea().width();
+    return px.x > room && room > 0 ? px * (room / px.x) : px;
+}
+
+glm::vec2 UiSystem::advertStrip() const {
+    if (bannerEdge_ == BannerEdge::None) return glm::vec2(0.0f);
+    float h = bannerPixels().y;
+    return bannerEdge_ == BannerEdge::Top ? glm::vec2(h, 0.0f) : glm::vec2(0.0f, h);
+}
+
+Rect UiSystem::rootRectFor(const Canvas& c) const {
+    Rect r = c.respectSafeArea ? safeArea() : Rect{{0, 0}, screenSize()};
+    if (!c.avoidAdverts) return r;
+    Rect safe = safeArea();
+    glm::vec2 strip = advertStrip();
+    r.max.y = std::min(r.max.y, safe.max.y - strip.x);
+    r.min.y = std::max(r.min.y, safe.min.y + strip.y);
+    r.max.y = std::max(r.max.y, r.min.y);
+    return r;
+}
+
 void UiSystem::attachRenderer(Renderer& renderer) {
     detachRenderer();
     renderer_ = &renderer;
@@ -98,10 +132,9 @@ void UiSystem::layout() {
     layoutFrame_ = Time::frameCount();
     layoutScreen_ = screen_;
     glm::vec2 screen = screenSize();
-    Rect full{{0, 0}, screen};
     for (Canvas* c : Canvas::drawOrder()) {
-        Rect root = c->respectSafeArea ? safeArea() : full;
-        float scale = c->scaleFactorFor(screen);
+        Rect root = rootRectFor(*c);
+        float scale = c->scaleFactorFor(screen, pixelsPerPoint());
         c->setLayout(root, scale);
         layoutObject(c->gameObject(), root, Affine{}, scale, true, root);
     }
