@@ -238,6 +238,8 @@ void GamePlayManager::holdEnemyFire() {
 
 void GamePlayManager::start() {
     setActive(dummyenv, false);
+    // The opening scene plays before the objective: nothing to steer yet.
+    if (GpUiManager* hud = gpUiManager.get(); hud && hud->isGamePaused) hud->HoldControlSetsUntilObjective();
     if (SoundManager* s = SoundManager::instance()) s->SetGp(true);
     // Shows 0/0 on levels that never announce a count.
     startCoroutine(refreshEnemyBar(10.0f));
@@ -250,6 +252,17 @@ void GamePlayManager::start() {
 void GamePlayManager::update() {
     smooth_camera_move();
     holdEnemyFire();
+    holdRobotInput();
+}
+
+// Keys and pads reach the robot directly: they too wait for the objective's OK (and a pause).
+void GamePlayManager::holdRobotInput() {
+    kits::HeroCtrl* c = playerController.get();
+    GpUiManager* hud = gpUiManager.get();
+    if (!c || !hud) return;
+    const bool hold = hud->isGamePaused;
+    if (hold && c->readAxes) c->h = c->v = 0.0f;
+    c->readAxes = !hold;
 }
 
 void GamePlayManager::smooth_camera_move() {
@@ -313,6 +326,7 @@ void GamePlayManager::SetStartPosition(ScenePoint startPosition) {
     if (!player || !point) return;
     player->transform().setPosition(point->transform().position());
     player->transform().setRotation(point->transform().rotation());
+    if (kits::HeroCamera* camera = playerCamera.get()) camera->snap(); // behind the new facing
 }
 
 void GamePlayManager::SetEnemiesToKill(int enemyCount) {

@@ -35,6 +35,7 @@ static const auto reg = registerComponent<GpUiManager>("GpUiManager", [](TypeBui
         .field("jetmap", &GpUiManager::jetmap)
         .field("isGamePaused", &GpUiManager::isGamePaused)
         .field("isFlying", &GpUiManager::isFlying)
+        .field("controlSet", &GpUiManager::controlSet)
         .field("coinField", &GpUiManager::coinField)
         .field("coinText", &GpUiManager::coinText)
         .field("timeDecreaseAmount", &GpUiManager::timeDecreaseAmount)
@@ -64,6 +65,8 @@ static const auto reg = registerComponent<GpUiManager>("GpUiManager", [](TypeBui
         .op("RccControlsHide", &GpUiManager::RccControlsHide)
         .op("JetControlsActive", &GpUiManager::JetControlsActive)
         .op("JetControlsHide", &GpUiManager::JetControlsHide)
+        .op("ShowControlSet", &GpUiManager::ShowControlSet)
+        .op("HoldControlSetsUntilObjective", &GpUiManager::HoldControlSetsUntilObjective)
         .op("SetLevelType", &GpUiManager::SetLevelType)
         .op("SetFlying", &GpUiManager::SetFlying)
         .op("SetGamePaused", &GpUiManager::SetGamePaused)
@@ -167,12 +170,34 @@ void GpUiManager::JetBoostPressed() { raiseIfHeard(OnBoost); }
 void GpUiManager::JetBoostDactive() { raiseIfHeard(OnBoostDeactive); }
 
 
-void GpUiManager::RobotControlsActive() { setActive(robotCanvas, true); }
-void GpUiManager::RobotControlsHide() { setActive(robotCanvas, false); }
-void GpUiManager::RccControlsActive() { setActive(rccCanvas, true); }
-void GpUiManager::RccControlsHide() { setActive(rccCanvas, false); }
-void GpUiManager::JetControlsActive() { setActive(jetCanvas, true); }
-void GpUiManager::JetControlsHide() { setActive(jetCanvas, false); }
+void GpUiManager::ShowControlSet(int set) {
+    controlSet = set;
+    applyControlSet();
+}
+
+void GpUiManager::hideControlSet(int set) {
+    if (controlSet == set) controlSet = kNoControlSet;
+    applyControlSet();
+}
+
+void GpUiManager::applyControlSet() {
+    const int shown = controlSetsHeld_ ? kNoControlSet : controlSet;
+    setActive(robotCanvas, shown == kRobotControlSet);
+    setActive(jetCanvas, shown == kFlightControlSet);
+    setActive(rccCanvas, shown == kBikeControlSet);
+}
+
+void GpUiManager::HoldControlSetsUntilObjective() {
+    controlSetsHeld_ = true;
+    applyControlSet();
+}
+
+void GpUiManager::RobotControlsActive() { ShowControlSet(kRobotControlSet); }
+void GpUiManager::RobotControlsHide() { hideControlSet(kRobotControlSet); }
+void GpUiManager::RccControlsActive() { ShowControlSet(kBikeControlSet); }
+void GpUiManager::RccControlsHide() { hideControlSet(kBikeControlSet); }
+void GpUiManager::JetControlsActive() { ShowControlSet(kFlightControlSet); }
+void GpUiManager::JetControlsHide() { hideControlSet(kFlightControlSet); }
 
 void GpUiManager::SetLevelType(int type) {
     // Never cleared: the scene is reloaded for every attempt.
@@ -188,6 +213,11 @@ void GpUiManager::ShowControls(GameObject* dialogueReference) {
     if (SoundManager* s = sounds()) s->SetGp(true);
     if (dialogueReference) dialogueReference->setActive(false);
     isGamePaused = false;
+    if (dialogueReference && dialogueReference == objectiveDialogue.get()) objectiveAccepted_ = true;
+    if (controlSetsHeld_) {
+        controlSetsHeld_ = false;
+        applyControlSet();
+    }
 }
 
 void GpUiManager::HideControls() {
@@ -197,7 +227,9 @@ void GpUiManager::HideControls() {
 
 void GpUiManager::ShowObjectiveDialogue(std::string objectiveText) {
     GameObject* dialog = objectiveDialogue.get();
-    if (!dialog) return;
+    // A later announcement of the same objective (the scene's end and the level's timer both
+    // send one) does not bring back a dialog the player has closed.
+    if (!dialog || objectiveAccepted_) return;
     dialog->setActive(true);
     if (auto* handler = dialog->getComponent<ObjectiveDialogueHandler>()) handler->SetObjectiveText(std::move(objectiveText));
 }

@@ -107,6 +107,15 @@ public:
     void JetBoostPressed();
     void JetBoostDactive();
 
+    // What the player steers, so the one control set the HUD shows; the others are hidden.
+    enum ControlSet : int32_t { kNoControlSet = 0, kRobotControlSet = 1, kFlightControlSet = 2, kBikeControlSet = 3 };
+    int32_t controlSet = kRobotControlSet;
+    void ShowControlSet(int set);
+    // An opening scene is playing: no control set shows (the one asked for is kept) until the
+    // objective dialog's OK.
+    void HoldControlSetsUntilObjective();
+    bool controlSetsHeld() const { return controlSetsHeld_; }
+
     // Control sets of the robot on foot, the jet and flying bike, and the ground bike.
     void RobotControlsActive();
     void RobotControlsHide();
@@ -133,6 +142,11 @@ public:
     void ShowPauseDialogue();
 
 private:
+    void applyControlSet();
+    void hideControlSet(int set);
+    bool controlSetsHeld_ = false;
+    bool objectiveAccepted_ = false;
+
     void HealthLost();
     void setActive(Ref<GameObject>& object, bool on);
     void setEntryActive(std::vector<Ref<GameObject>>& list, size_t index, bool on);
