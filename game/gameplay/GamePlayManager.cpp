@@ -240,6 +240,11 @@ void GamePlayManager::start() {
     setActive(dummyenv, false);
     // The opening scene plays before the objective: nothing to steer yet.
     if (GpUiManager* hud = gpUiManager.get(); hud && hud->isGamePaused) hud->HoldControlSetsUntilObjective();
+    // Unarmed and with no tally until the level hands out weapons and a count.
+    if (GpUiManager* hud = gpUiManager.get()) {
+        hud->ShowWeaponControls(false);
+        hud->ShowEnemyTally(totalEnemiesToKill > 0);
+    }
     if (SoundManager* s = SoundManager::instance()) s->SetGp(true);
     // Shows 0/0 on levels that never announce a count.
     startCoroutine(refreshEnemyBar(10.0f));
@@ -306,7 +311,11 @@ std::string GamePlayManager::enemyBarText() const {
 
 Routine GamePlayManager::refreshEnemyBar(float delay) {
     co_await WaitForSeconds(delay);
-    if (GpUiManager* hud = gpUiManager.get()) hud->UpdateEnemyBar(enemyBarText());
+    GpUiManager* hud = gpUiManager.get();
+    if (!hud) co_return;
+    hud->UpdateEnemyBar(enemyBarText());
+    // "0/0" or "1/0" says nothing: a level without a count to reach has no tally.
+    hud->ShowEnemyTally(totalEnemiesToKill > 0);
 }
 
 void GamePlayManager::SetPickUpPosition(ScenePoint pickingPosition) { pickingUpPosition = pickingPosition; }
@@ -336,6 +345,7 @@ void GamePlayManager::SetEnemiesToKill(int enemyCount) {
 
 // The extension's weapon objects, in the order the robot draws them.
 void GamePlayManager::ShowWeaponary() {
+    if (GpUiManager* hud = gpUiManager.get()) hud->ShowWeaponControls(true);
     HeroControllerExtension* extension = playerControllerExtension.get();
     if (!extension) return;
     for (Ref<GameObject>* weapon : {&extension->miniGun, &extension->miniGun2, &extension->rocketLauncher})

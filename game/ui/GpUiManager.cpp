@@ -23,10 +23,12 @@ static const auto reg = registerComponent<GpUiManager>("GpUiManager", [](TypeBui
         .field("rocketLauncherButton", &GpUiManager::rocketLauncherButton)
         .field("commonControls", &GpUiManager::commonControls)
         .field("rescueControls", &GpUiManager::rescueControls)
+        .field("weaponControls", &GpUiManager::weaponControls)
         .field("healthBarFiller", &GpUiManager::healthBarFiller)
         .field("timerFiller", &GpUiManager::timerFiller)
         .field("staminaFiller", &GpUiManager::staminaFiller)
         .field("criminalCount", &GpUiManager::criminalCount)
+        .field("enemyTally", &GpUiManager::enemyTally)
         .field("objectiveDialogue", &GpUiManager::objectiveDialogue)
         .field("levelCompleteDialogue", &GpUiManager::levelCompleteDialogue)
         .field("pauseDialogue", &GpUiManager::pauseDialogue)
@@ -66,6 +68,7 @@ static const auto reg = registerComponent<GpUiManager>("GpUiManager", [](TypeBui
         .op("JetControlsActive", &GpUiManager::JetControlsActive)
         .op("JetControlsHide", &GpUiManager::JetControlsHide)
         .op("ShowControlSet", &GpUiManager::ShowControlSet)
+        .op("ShowWeaponControls", &GpUiManager::ShowWeaponControls)
         .op("HoldControlSetsUntilObjective", &GpUiManager::HoldControlSetsUntilObjective)
         .op("SetLevelType", &GpUiManager::SetLevelType)
         .op("SetFlying", &GpUiManager::SetFlying)
@@ -173,6 +176,10 @@ void GpUiManager::JetBoostDactive() { raiseIfHeard(OnBoostDeactive); }
 void GpUiManager::ShowControlSet(int set) {
     controlSet = set;
     applyControlSet();
+}
+
+void GpUiManager::ShowWeaponControls(bool show) {
+    for (Ref<GameObject>& o : weaponControls) setActive(o, show);
 }
 
 void GpUiManager::hideControlSet(int set) {
@@ -330,6 +337,8 @@ void GpUiManager::HealthLost() {
 void GpUiManager::UpdateEnemyBar(std::string enemiesKilledSoFar) {
     if (ui::Text* t = criminalCount.get()) t->setText(std::move(enemiesKilledSoFar));
 }
+
+void GpUiManager::ShowEnemyTally(bool show) { setActive(enemyTally, show); }
 
 void GpUiManager::ShowLoading() {
     if (SoundManager* s = sounds()) s->SetGp(false);
