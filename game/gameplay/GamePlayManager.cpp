@@ -38,6 +38,7 @@
 #include "kits/enemy/EnemyAI.h"
 #include "kits/enemy/EnemyAttack.h"
 #include "kits/enemy/EnemyDamage.h"
+#include "kits/flight/EnemyPlane.h"
 #include "kits/minimap/MiniMap.h"
 #include "kits/motorbike/BikeFollowCamera.h"
 #include "kits/motorbike/FlyingBikeController.h"
@@ -228,12 +229,14 @@ void GamePlayManager::onEnable() {
 void GamePlayManager::onDisable() {
     wire(false);
     kits::EnemyAI::setAllHoldFire(false);
+    kits::EnemyPlane::setAllHoldOff(false);
 }
 
 // Enemies wait while the HUD is not running: behind the objective dialog, a pause or the end.
 void GamePlayManager::holdEnemyFire() {
     GpUiManager* hud = gpUiManager.get();
     kits::EnemyAI::setAllHoldFire(hud && hud->isGamePaused);
+    kits::EnemyPlane::setAllHoldOff(hud && hud->isGamePaused);
 }
 
 void GamePlayManager::start() {
