@@ -58,6 +58,7 @@ std::string usage() {
   --ads NAME            advert back end: none, demo or recording (default: assets/settings.json)
   --analytics NAME      analytics back end: log, file or recording (default: assets/settings.json)
   --quiet               only warnings and errors on the terminal
+  --stats               show the frame statistics on screen (F3 toggles them)
   --version             print the version and exit
   --help                print this text and exit
 )";
@@ -142,7 +143,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
     const std::map<std::string, bool*> flags = {{"--headless", &o.headless}, {"--quiet", &o.quiet},
                                                 {"--help", &o.help},         {"-h", &o.help},
                                                 {"--version", &o.version},   {"--fullscreen", &o.fullscreen},
-                                                {"--windowed", &windowed}};
+                                                {"--windowed", &windowed},   {"--stats", &o.stats}};
 
     for (size_t i = 0; i < args.size(); ++i) {
         std::string a = args[i];

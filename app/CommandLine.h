@@ -24,6 +24,7 @@ struct Options {
     std::string screenshotFile;      // write a PNG of the frame at `screenshotAt` game seconds
     double screenshotAt = 0;
     bool quiet = false;
+    bool stats = false;              // the frame statistics overlay from the start
     std::string ads;                 // advert back end; empty: the settings file's choice
     std::string analytics;           // analytics back end; empty: the settings file's choice
     std::optional<int> level;        // play this level at once (starts in "GamePlay")

@@ -1,5 +1,6 @@
 #include "app/StateDump.h"
 
+#include "engine/core/FrameStats.h"
 #include "engine/core/Journal.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -43,6 +44,7 @@ nlohmann::json dumpState(const Scene* scene) {
     j["scene"] = {{"name", scene ? scene->name() : std::string()}, {"objects", std::move(tree)}};
     j["log"] = log::lines();
     j["journal"] = Journal::all();
+    j["frameStats"] = FrameStats::global().toJson();
     return j;
 }
 

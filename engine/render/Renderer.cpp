@@ -286,6 +286,7 @@ struct Renderer::Impl {
                 prog->set("uUnlit", m.unlit ? 1.0f : 0.0f);
             }
             bindInstances(*list[i]->mesh, i);
+            stats->triangles += static_cast<int64_t>(list[i]->mesh->indexCount() / 3) * static_cast<int64_t>(j - i);
             glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(list[i]->mesh->indexCount()), GL_UNSIGNED_INT,
                                     nullptr, static_cast<GLsizei>(j - i));
             ++calls;
@@ -352,6 +353,7 @@ struct Renderer::Impl {
             if (instancing)
                 while (j < casters.size() && casters[j]->mesh == casters[i]->mesh) ++j;
             bindInstances(*casters[i]->mesh, i);
+            stats->triangles += static_cast<int64_t>(casters[i]->mesh->indexCount() / 3) * static_cast<int64_t>(j - i);
             glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(casters[i]->mesh->indexCount()), GL_UNSIGNED_INT,
                                     nullptr, static_cast<GLsizei>(j - i));
             ++calls;
@@ -586,9 +588,11 @@ glm::ivec2 Renderer::frameSize() const { return window_.drawableSize(); }
 void Renderer::render() {
     if (!enabled_ || !impl_) {
         stats_ = {};
+        FrameStats::global().setDrawn(0, 0);
         return;
     }
     drawFrame();
+    FrameStats::global().setDrawn(stats_.drawCalls, stats_.triangles);
     Impl& m = *impl_;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m.sceneFbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);

@@ -11,9 +11,30 @@
 #include "engine/ui/UiRenderer.h"
 
 #include <algorithm>
+#include <typeinfo>
+#include <utility>
+#include <vector>
 
 namespace iw::ui {
 namespace {
+// What the layout does with a component, by its dynamic type. Looked up once per type: the
+// layout visits every component of every UI object each frame, and a failing dynamic_cast
+// costs hundreds of instructions.
+enum class LayoutRole : uint8_t { None, Rect, Graphic, Button };
+
+LayoutRole roleOf(const Component& c) {
+    static std::vector<std::pair<const std::type_info*, LayoutRole>> known;
+    const std::type_info* type = &typeid(c);
+    for (const auto& [t, role] : known)
+        if (t == type) return role;
+    LayoutRole role = LayoutRole::None;
+    if (dynamic_cast<const RectTransform*>(&c)) role = LayoutRole::Rect;
+    else if (dynamic_cast<const Graphic*>(&c)) role = LayoutRole::Graphic;
+    else if (dynamic_cast<const Button*>(&c)) role = LayoutRole::Button;
+    known.emplace_back(type, role);
+    return role;
+}
+
 UiSystem* g_ui = nullptr;
 }
 
@@ -89,7 +110,12 @@ void UiSystem::layout() {
 void UiSystem::layoutObject(GameObject& o, const Rect& parent, Affine f, float unit, bool isRoot, const Rect& rootRect) {
     if (!o.activeInHierarchy()) return;
     Rect lr = parent;
-    RectTransform* rt = o.getComponent<RectTransform>();
+    RectTransform* rt = nullptr;
+    for (auto& comp : o.components())
+        if (!comp->destroyed() && roleOf(*comp) == LayoutRole::Rect) {
+            rt = static_cast<RectTransform*>(comp.get());
+            break;
+        }
     if (isRoot) lr = rootRect;
     else if (rt && rt->enabled()) lr = rt->computeRect(parent, unit);
     if (!isRoot) {
@@ -107,11 +133,13 @@ void UiSystem::layoutObject(GameObject& o, const Rect& parent, Affine f, float u
     for (auto& comp : o.components()) {
         Component* c = comp.get();
         if (c->destroyed() || !c->enabled()) continue;
-        if (auto* g = dynamic_cast<Graphic*>(c)) {
+        const LayoutRole role = roleOf(*c);
+        if (role == LayoutRole::Graphic) {
+            auto* g = static_cast<Graphic*>(c);
             g->setLayout(screen, pixelScale);
             drawList_.push_back(g);
-        } else if (auto* btn = dynamic_cast<Button*>(c)) {
-            btn->applyTint();
+        } else if (role == LayoutRole::Button) {
+            static_cast<Button*>(c)->applyTint();
         }
     }
     for (Transform* child : o.transform().children()) layoutObject(child->gameObject(), lr, f, unit, false, rootRect);

@@ -84,6 +84,7 @@ public:
 
     void pollInput() override;
     void lateFrame() override { layout(); }
+    FrameCost frameCost() const override { return FrameCost::Ui; }
     void sceneWillUnload(Scene&) override;
 
 private:
