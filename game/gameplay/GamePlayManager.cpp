@@ -42,6 +42,7 @@
 #include "kits/enemy/EnemyAI.h"
 #include "kits/enemy/EnemyAttack.h"
 #include "kits/enemy/EnemyDamage.h"
+#include "kits/flight/EnemyPlane.h"
 #include "kits/minimap/MiniMap.h"
 #include "kits/motorbike/BikeFollowCamera.h"
 #include "kits/motorbike/FlyingBikeController.h"
@@ -238,16 +239,25 @@ void GamePlayManager::onEnable() {
 void GamePlayManager::onDisable() {
     wire(false);
     kits::EnemyAI::setAllHoldFire(false);
+    kits::EnemyPlane::setAllHoldOff(false);
 }
 
 // Enemies wait while the HUD is not running: behind the objective dialog, a pause or the end.
 void GamePlayManager::holdEnemyFire() {
     GpUiManager* hud = gpUiManager.get();
     kits::EnemyAI::setAllHoldFire(hud && hud->isGamePaused);
+    kits::EnemyPlane::setAllHoldOff(hud && hud->isGamePaused);
 }
 
 void GamePlayManager::start() {
     setActive(dummyenv, false);
+    // The opening scene plays before the objective: nothing to steer yet.
+    if (GpUiManager* hud = gpUiManager.get(); hud && hud->isGamePaused) hud->HoldControlSetsUntilObjective();
+    // Unarmed and with no tally until the level hands out weapons and a count.
+    if (GpUiManager* hud = gpUiManager.get()) {
+        hud->ShowWeaponControls(false);
+        hud->ShowEnemyTally(totalEnemiesToKill > 0);
+    }
     if (SoundManager* s = SoundManager::instance()) s->SetGp(true);
     // Shows 0/0 on levels that never announce a count.
     startCoroutine(refreshEnemyBar(10.0f));
@@ -260,6 +270,17 @@ void GamePlayManager::start() {
 void GamePlayManager::update() {
     smooth_camera_move();
     holdEnemyFire();
+    holdRobotInput();
+}
+
+// Keys and pads reach the robot directly: they too wait for the objective's OK (and a pause).
+void GamePlayManager::holdRobotInput() {
+    kits::HeroCtrl* c = playerController.get();
+    GpUiManager* hud = gpUiManager.get();
+    if (!c || !hud) return;
+    const bool hold = hud->isGamePaused;
+    if (hold && c->readAxes) c->h = c->v = 0.0f;
+    c->readAxes = !hold;
 }
 
 void GamePlayManager::smooth_camera_move() {
@@ -304,7 +325,11 @@ std::string GamePlayManager::enemyBarText() const {
 
 Routine GamePlayManager::refreshEnemyBar(float delay) {
     co_await WaitForSeconds(delay);
-    if (GpUiManager* hud = gpUiManager.get()) hud->UpdateEnemyBar(enemyBarText());
+    GpUiManager* hud = gpUiManager.get();
+    if (!hud) co_return;
+    hud->UpdateEnemyBar(enemyBarText());
+    // "0/0" or "1/0" says nothing: a level without a count to reach has no tally.
+    hud->ShowEnemyTally(totalEnemiesToKill > 0);
 }
 
 void GamePlayManager::SetPickUpPosition(ScenePoint pickingPosition) { pickingUpPosition = pickingPosition; }
@@ -324,6 +349,7 @@ void GamePlayManager::SetStartPosition(ScenePoint startPosition) {
     if (!player || !point) return;
     player->transform().setPosition(point->transform().position());
     player->transform().setRotation(point->transform().rotation());
+    if (kits::HeroCamera* camera = playerCamera.get()) camera->snap(); // behind the new facing
 }
 
 void GamePlayManager::SetEnemiesToKill(int enemyCount) {
@@ -333,6 +359,7 @@ void GamePlayManager::SetEnemiesToKill(int enemyCount) {
 
 // The extension's weapon objects, in the order the robot draws them.
 void GamePlayManager::ShowWeaponary() {
+    if (GpUiManager* hud = gpUiManager.get()) hud->ShowWeaponControls(true);
     HeroControllerExtension* extension = playerControllerExtension.get();
     if (!extension) return;
     for (Ref<GameObject>* weapon : {&extension->miniGun, &extension->miniGun2, &extension->rocketLauncher})

@@ -191,6 +191,7 @@ public:
 private:
     void wire(bool on);
     void holdEnemyFire();
+    void holdRobotInput();
     void reloadGamePlay();
     Routine refreshEnemyBar(float delay);
     Routine fireDelay();

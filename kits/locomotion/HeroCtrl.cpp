@@ -249,11 +249,16 @@ void HeroCtrl::leaveFlight(bool landed) {
 }
 
 void HeroCtrl::readInput() {
-    if (!readAxes) return;
+    if (!readAxes) {
+        readLastFrame_ = false;
+        return;
+    }
     const float ah = Input::getAxis(horizontalAxis);
     const float av = Input::getAxis(verticalAxis);
-    if (ah != lastAxisH_) h = ah;
-    if (av != lastAxisV_) v = av;
+    // Reading again after a pause takes the stick as it is now.
+    if (ah != lastAxisH_ || !readLastFrame_) h = ah;
+    if (av != lastAxisV_ || !readLastFrame_) v = av;
+    readLastFrame_ = true;
     lastAxisH_ = ah;
     lastAxisV_ = av;
 }

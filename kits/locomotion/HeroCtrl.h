@@ -166,6 +166,7 @@ private:
     float lastAxisH_ = 0.0f;
     float lastAxisV_ = 0.0f;
     bool lastCombatInput_ = false;
+    bool readLastFrame_ = true;
     bool combat_ = false;
     float airTime_ = 0.0f;
     float flightTime_ = 0.0f;

@@ -372,12 +372,31 @@ TEST_F(GamePlay, CreationAndStartPrepareTheLevel) {
     EXPECT_EQ(cues("SetGp"), 1) << "the gameplay music resumes";
 }
 
-TEST_F(GamePlay, ALevelWithoutACountShowsNoughtOfNoughtTenSecondsIn) {
+// The tally and the weapon buttons say what the level has: no "0/0" where there is nothing to
+// kill, no FIRE for a robot without guns.
+TEST_F(GamePlay, TallyAndWeaponButtonsShowOnlyWhereTheLevelHasThem) {
+    GameObject* tally = child("Tally", &hud->gameObject());
+    GameObject* fireButton = child("FireButton", &hud->gameObject());
+    hud->enemyTally = tally;
+    hud->weaponControls.push_back(fireButton);
     managerObject->setActive(true);
-    seconds(9.9);
-    EXPECT_EQ(enemyText->text, "-");
-    seconds(0.2);
+    frames(1);
+    EXPECT_FALSE(tally->activeSelf());
+    EXPECT_FALSE(fireButton->activeSelf()) << "unarmed until the level hands out the weapons";
+    seconds(10.2);
     EXPECT_EQ(enemyText->text, "0/0");
+    EXPECT_FALSE(tally->activeSelf()) << "a level without a count has no tally";
+    GamePlayManager::EnemyDied(); // a kill where nothing was counted (the jet level's planes)
+    frames(1);
+    EXPECT_FALSE(tally->activeSelf());
+
+    manager->enemiesKilledSoFar = 0;
+    LevelHandler::ShowWeaponary.raise();
+    LevelHandler::SetEnemiesToKill.raise(5);
+    frames(1);
+    EXPECT_TRUE(fireButton->activeSelf());
+    EXPECT_TRUE(tally->activeSelf());
+    EXPECT_EQ(enemyText->text, "0/5");
 }
 
 TEST_F(GamePlay, TheInstanceIsTheLiveManager) {

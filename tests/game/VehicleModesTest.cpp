@@ -62,6 +62,7 @@ protected:
         hud->robotCanvas = robotControls;
         hud->rccCanvas = rccControls;
         hud->jetCanvas = jetControls;
+        hud->isGamePaused = false; // the objective is closed: the level is being played
 
         robot = object("Robot");
         robot->transform().setPosition({10, 0, 20});

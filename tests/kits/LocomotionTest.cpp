@@ -343,6 +343,23 @@ TEST_F(HeroTest, CameraKeepsItsDistanceInTheOpenAndPullsInBeforeAWall) {
     EXPECT_NEAR(cam->currentDistance(), cam->distance, 1e-3f);
 }
 
+TEST_F(HeroTest, TheFirstViewIsFromBehindTheBodysFacing) {
+    for (float yaw : {90.0f, 200.0f, -45.0f}) {
+        GameObject* body = scene->createObject("Body");
+        body->transform().setRotation(Transform::quatFromEuler({0.0f, yaw, 0.0f}));
+        GameObject* camObject = scene->createObject("Cam");
+        auto* c = camObject->addComponent<HeroCamera>();
+        c->target = body;
+        frames(1);
+        glm::vec3 behind = -body->transform().forward();
+        glm::vec3 offset = camObject->transform().position() - c->pivot();
+        EXPECT_GT(glm::dot(glm::normalize(glm::vec3(offset.x, 0, offset.z)), behind), 0.99f) << yaw;
+        scene->destroy(camObject);
+        scene->destroy(body);
+        frames(1);
+    }
+}
+
 TEST_F(HeroTest, CameraEasesIntoNewPitchLimits) {
     cam->SetPitchLimits(-50, 60);
     Input::setAxis("Vertical_Touch", -1); // drag down: the camera rises
