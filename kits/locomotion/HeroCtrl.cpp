@@ -409,6 +409,19 @@ void HeroCtrl::moveInFlight(float dt, glm::vec2 input) {
     }
 }
 
+// Put away in mid-air (turned into a vehicle), it comes back on its feet: the pulse routines end
+// with the object, and a flight left on would keep the stamina draining and swallow the next
+// fly press.
+void HeroCtrl::onDisable() {
+    const bool wasFlying = baseState == BaseState::Fly || isFlying;
+    if (baseState == BaseState::Fly) leaveFlight(false);
+    doFly = false;
+    isFlying = false;
+    isNotFlying = true;
+    setFlyParticles(false);
+    if (wasFlying) RobotFlyingStopped.raise();
+}
+
 void HeroCtrl::update() {
     const float dt = Time::deltaTime();
     readInput();

@@ -143,6 +143,7 @@ protected:
     void awake() override;
     void start() override;
     void update() override;
+    void onDisable() override;
 
 private:
     Routine flyPulse(bool start);
