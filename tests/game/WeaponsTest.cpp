@@ -1,3 +1,4 @@
+#include "game/gameplay/BikeGun.h"
 #include "game/gameplay/GamePlayManager.h"
 #include "game/gameplay/HeroControllerExtension.h"
 #include "game/gameplay/HomingMissile_Launcher.h"
@@ -454,6 +455,55 @@ TEST_F(Weapons, ARocketLocksItsButtonForTenSeconds) {
     EXPECT_EQ(states, (std::vector<bool>{false, true}));
     EXPECT_FALSE(sound->playRocketSoundOnce) << "the next rocket is heard again";
     LauncherMechanics_Handler::SetRocketButton.unsubscribe(this);
+}
+
+// The robot turned into a vehicle while firing and just after a rocket: the loop sound and the
+// flash stop with it, the guns wait for a new press, and the rocket button still comes back.
+TEST_F(Weapons, PuttingTheRobotAwayStopsItsGunsAndStillRearmsTheRocket) {
+    enemy({0, 1.2f, 20});
+    frames(2);
+    manager->OnRocketFirePressed();
+    manager->OnFirePressed(true);
+    frames(3);
+    ASSERT_TRUE(sound->miniGunFireSound->isPlaying());
+    robot->setActive(false);
+    frames(1);
+    EXPECT_FALSE(sound->miniGunFireSound->isPlaying());
+    EXPECT_FALSE(gun1->gunStartFiring || gun2->gunStartFiring);
+    EXPECT_FALSE(gun1->miniGun_FrontSideRotator->transform().getChild(0).gameObject().getComponent<MeshRenderer>()->enabled());
+    gameSeconds(10.1);
+    EXPECT_TRUE(rocketButton->isInteractable());
+    robot->setActive(true);
+    frames(2);
+    EXPECT_FALSE(sound->miniGunFireSound->isPlaying()) << "no fire until pressed again";
+}
+
+// With a vehicle on screen FIRE and ROCKET go to its guns; the robot's stay silent.
+TEST_F(Weapons, FireAndRocketDriveTheVehicleOnScreen) {
+    GameObject* e = enemy({0, 1.2f, 30}, 60.0f);
+    GameObject* bike = scene->createObject("Bike");
+    bike->transform().setPosition({0, 0, 5});
+    auto* guns = scene->createObject("Guns", bike)->addComponent<BikeGun>();
+    manager->groundBike = bike;
+    robot->setActive(false);
+    frames(1);
+
+    manager->OnFirePressed(true);
+    gameSeconds(0.5);
+    EXPECT_TRUE(guns->firing());
+    EXPECT_FALSE(gun1->gunStartFiring || gun2->gunStartFiring);
+    EXPECT_LT(e->getComponent<kits::EnemyDamage>()->health, 60.0f);
+    manager->OnFirePressed(false);
+    EXPECT_FALSE(guns->firing());
+
+    manager->OnRocketFirePressed();
+    EXPECT_FALSE(guns->rocketReady());
+    EXPECT_TRUE(rocketButton->isInteractable()) << "the robot's launcher is not used";
+    gameSeconds(1.0);
+    EXPECT_TRUE(e->getComponent<kits::EnemyDamage>()->isDead());
+    EXPECT_FALSE(guns->Rocket()) << "locked while rearming";
+    gameSeconds(9.1);
+    EXPECT_TRUE(guns->rocketReady());
 }
 
 HomingMissile_Launcher* launch(Scene& scene, GameObject& original, glm::vec3 at) {
