@@ -6,6 +6,7 @@
 #include "game/gameplay/MiniGun_FireScript_Handler.h"
 
 #include "game/core/GameConstants.h"
+#include "game/levels/LevelHandler.h"
 #include "game/ui/GpUiManager.h"
 #include "game/ui/SoundManager.h"
 
@@ -249,6 +250,7 @@ struct TallyCase {
     bool completes;
     float healthAfter;     // the robot starts at 50 of 100
     int killedSoFarAfter;
+    int fixedCount = 0; // the count the level's record announced (special levels)
 };
 
 class Tally : public Weapons, public ::testing::WithParamInterface<TallyCase> {};
@@ -259,6 +261,13 @@ TEST_P(Tally, CountsKillsByTheLevelsRule) {
     extension->healthLeft = 50.0f;
     manager->SetLevelType(c.type);
     manager->totalEnemiesToKill = c.count;
+    if (c.fixedCount > 0) {
+        GameObject* levels = scene->createObject("LevelHandler");
+        levels->setActive(false);
+        auto* handler = levels->addComponent<LevelHandler>();
+        handler->criminalsToKill = c.fixedCount;
+        manager->levelHandler = handler;
+    }
     enemyText->text = "-";
     for (int i = 0; i < c.kills; ++i) manager->EnemyKilled();
     gameSeconds(3.0);
@@ -275,7 +284,9 @@ INSTANTIATE_TEST_SUITE_P(Levels, Tally, ::testing::Values(
     TallyCase{"dual_level_only_updates_the_bar", 3, 3, 5, 5, "5/5", false, 50, 5},
     TallyCase{"special_level_heals_twenty_and_starts_over", 13, 1, 4, 4, nullptr, false, 70, 0},
     TallyCase{"special_level_every_full_count_heals", 13, 1, 4, 9, nullptr, false, 90, 1},
-    TallyCase{"level_seventeen_heals_ten", 17, 1, 4, 4, nullptr, false, 60, 0}),
+    TallyCase{"level_seventeen_heals_ten", 17, 1, 4, 4, nullptr, false, 60, 0},
+    TallyCase{"special_level_with_a_fixed_count_ends_on_its_last_kill", 13, 1, 6, 6, "6/6", true, 50, 6, 6},
+    TallyCase{"special_level_with_a_fixed_count_short_of_it", 13, 1, 6, 5, "5/6", false, 50, 5, 6}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Weapons, JetKillsReachTheLiveManagerThroughItsInstance) {
