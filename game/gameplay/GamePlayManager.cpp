@@ -281,16 +281,16 @@ Routine GamePlayManager::conversionButtonsSetUp() {
         break;
     case 10: case 11: case 12: case 13: case 14: {
         const double setUpAt = level == 12 ? 2.0 : 12.0;
-        // The bike levels show only the bike's set, and show it as soon as the bike is there.
+        // The bike levels show only the bike's set, from the bike's arrival; the take-off is
+        // not offered before there is a bike to take off (level 12's bike comes after 11 s).
         if (level >= 11 && level <= 13) {
             if (GpUiManager* hud = gpUiManager.get()) hud->RobotControlsHide();
             double waited = 0.0;
-            while (!(groundBike && groundBike->activeInHierarchy()) && waited < setUpAt) {
+            while (!(groundBike && groundBike->activeInHierarchy())) {
                 co_await NextFrame();
                 waited += Time::deltaTime();
             }
-            if (groundBike && groundBike->activeInHierarchy())
-                if (GpUiManager* hud = gpUiManager.get()) hud->RccControlsActive();
+            if (GpUiManager* hud = gpUiManager.get()) hud->RccControlsActive();
             if (waited < setUpAt) co_await WaitForSeconds(setUpAt - waited);
         } else {
             co_await WaitForSeconds(setUpAt);
