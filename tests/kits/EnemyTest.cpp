@@ -18,18 +18,25 @@
 namespace iw::kits {
 namespace {
 
-// Stands in for the game's sound manager: counts the cues the kit sends by name.
+// Stands in for the game's sound manager: counts the cues the kit sends by name, and where.
 class CueCounter : public Component {
 public:
     static inline std::map<std::string, int> heard;
-    void PlayBlastSound() { ++heard["PlayBlastSound"]; }
-    void PlayEnemyDieSound() { ++heard["PlayEnemyDieSound"]; }
-    void PlayEnemyFireSound() { ++heard["PlayEnemyFireSound"]; }
+    static inline std::vector<glm::vec3> places;
+    void PlayBlastSoundAt(const glm::vec3& at) { count("PlayBlastSound", at); }
+    void PlayEnemyDieSoundAt(const glm::vec3& at) { count("PlayEnemyDieSound", at); }
+    void PlayEnemyFireSoundAt(const glm::vec3& at) { count("PlayEnemyFireSound", at); }
+
+private:
+    void count(const char* cue, const glm::vec3& at) {
+        ++heard[cue];
+        places.push_back(at);
+    }
 };
 const auto cueReg = registerComponent<CueCounter>("EnemyTestCueCounter", [](TypeBuilder<CueCounter>& t) {
-    t.op("PlayBlastSound", &CueCounter::PlayBlastSound)
-        .op("PlayEnemyDieSound", &CueCounter::PlayEnemyDieSound)
-        .op("PlayEnemyFireSound", &CueCounter::PlayEnemyFireSound);
+    t.op("PlayBlastSoundAt", &CueCounter::PlayBlastSoundAt)
+        .op("PlayEnemyDieSoundAt", &CueCounter::PlayEnemyDieSoundAt)
+        .op("PlayEnemyFireSoundAt", &CueCounter::PlayEnemyFireSoundAt);
 });
 
 class Enemies : public ::testing::Test {
@@ -38,6 +45,7 @@ protected:
         Time::reset();
         Random::seed(7);
         CueCounter::heard.clear();
+        CueCounter::places.clear();
         engine.addSystem(&physics);
         scene = &engine.loadSceneNow("enemies");
         scene->createObject("SoundManager")->addComponent<CueCounter>();
@@ -141,6 +149,8 @@ TEST_F(Enemies, AShotThatReachesThePlayerReportsItsDamageAndAWallStopsIt) {
     ASSERT_EQ(hits.size(), 1u);
     EXPECT_FLOAT_EQ(hits[0], 2.5f);
     EXPECT_EQ(CueCounter::heard["PlayEnemyFireSound"], 1);
+    ASSERT_EQ(CueCounter::places.size(), 1u);
+    EXPECT_LT(glm::distance(CueCounter::places[0], e->transform().position()), 3.0f) << "heard at the shooter";
     EXPECT_GT(attack->tracer->particleCount(), 0u);
 
     GameObject* wall = scene->createObject("Wall");
