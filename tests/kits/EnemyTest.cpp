@@ -253,5 +253,40 @@ TEST_F(Enemies, APlayerThatIsGoneIsNotShotAt) {
     EXPECT_EQ(CueCounter::heard["PlayEnemyFireSound"], shotsBefore);
 }
 
+// Bodies animated by clips follow the gait: each change is called once, in the order it happens.
+TEST_F(Enemies, EachChangeOfGaitIsCalledOnceRunningInThenStillToShoot) {
+    player({0, 0, 0});
+    GameObject* e = criminal({0, 0.9f, 40}, false);
+    e->setActive(false);
+    auto* ai = e->addComponent<EnemyAI>();
+    std::vector<std::string> gaits;
+    ai->onIdle.addListener(this, [&](const json&) { gaits.push_back("idle"); });
+    ai->onWalk.addListener(this, [&](const json&) { gaits.push_back("walk"); });
+    ai->onRun.addListener(this, [&](const json&) { gaits.push_back("run"); });
+    e->setActive(true);
+    seconds(6); // notices the robot at 40 m, runs into range and stands to shoot
+    EXPECT_EQ(ai->state(), EnemyAI::State::shoot);
+    EXPECT_EQ(gaits, (std::vector<std::string>{"run", "idle"}));
+    // Shot dead while standing: already still, nothing more is called.
+    e->getComponent<EnemyDamage>()->TakeDamage(500);
+    seconds(1);
+    EXPECT_EQ(gaits.size(), 2u);
+}
+
+TEST_F(Enemies, ShotDeadWhileRunningItGoesStill) {
+    player({0, 0, 0});
+    GameObject* e = criminal({0, 0.9f, 40}, false);
+    e->setActive(false);
+    auto* ai = e->addComponent<EnemyAI>();
+    int idles = 0;
+    ai->onIdle.addListener(this, [&](const json&) { ++idles; });
+    e->setActive(true);
+    seconds(0.5);
+    ASSERT_EQ(ai->state(), EnemyAI::State::chase);
+    e->getComponent<EnemyDamage>()->TakeDamage(500);
+    seconds(1);
+    EXPECT_EQ(idles, 1);
+}
+
 } // namespace
 } // namespace iw::kits
