@@ -414,6 +414,23 @@ void HeroCtrl::moveInFlight(float dt, glm::vec2 input) {
     }
 }
 
+// Put away in mid-air (turned into a vehicle), it comes back on its feet: the pulse routines end
+// with the object, and a flight left on would swallow the next fly press. Only flags change
+// here (other components may already be gone when a scene unloads); the landing itself is
+// done when it wakes. The game clears the HUD's flying flag itself when it puts the robot away.
+void HeroCtrl::onDisable() {
+    putAwayFlying_ = baseState == BaseState::Fly;
+    doFly = false;
+    isFlying = false;
+    isNotFlying = true;
+}
+
+void HeroCtrl::onEnable() {
+    if (!putAwayFlying_) return;
+    putAwayFlying_ = false;
+    leaveFlight(false);
+}
+
 void HeroCtrl::update() {
     const float dt = Time::deltaTime();
     readInput();

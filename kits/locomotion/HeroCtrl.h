@@ -143,6 +143,8 @@ protected:
     void awake() override;
     void start() override;
     void update() override;
+    void onDisable() override;
+    void onEnable() override;
 
 private:
     Routine flyPulse(bool start);
@@ -172,6 +174,7 @@ private:
     float flightTime_ = 0.0f;
     float fallSpeed_ = 0.0f;
     bool landingPending_ = false;
+    bool putAwayFlying_ = false;
     bool wasGrounded_ = true;
 };
 

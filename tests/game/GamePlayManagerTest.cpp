@@ -425,13 +425,22 @@ struct StartControls {
     int level;
     double at; // seconds after start when the controls are in place
     bool playerCam, guns, flyingButtons, robocarButtons;
+    double bikeAt = -1; // the bike levels' bike arrives then (-1: no bike)
 };
 class GamePlayStartControls : public GamePlay, public ::testing::WithParamInterface<StartControls> {};
 
 TEST_P(GamePlayStartControls, EachLevelGroupGetsItsStartingControls) {
     const StartControls& c = GetParam();
     GameConstants::currentLevel = c.level;
+    GameObject* bike = scene->createObject("Bike");
+    bike->setActive(c.bikeAt == 0);
+    manager->groundBike = bike;
     managerObject->setActive(true);
+    if (c.bikeAt > 0) {
+        seconds(c.bikeAt);
+        EXPECT_FALSE(named("FlyingButtons")->activeSelf()) << "no bike to take off yet";
+        bike->setActive(true);
+    }
     if (c.at > 1) {
         seconds(c.at - 0.2);
         EXPECT_FALSE(named("FlyingButtons")->activeSelf()) << "not yet";
@@ -451,8 +460,9 @@ INSTANTIATE_TEST_SUITE_P(
     Levels, GamePlayStartControls,
     ::testing::Values(StartControls{"UnarmedFlightStart", 4, 0, false, false, false, false},
                       StartControls{"ArmedJetKeepsItsGuns", 6, 0, false, true, false, false},
-                      StartControls{"BikeLevelAfter12s", 11, 12.1, false, true, true, false},
-                      StartControls{"PetrolPumpAfter2s", 12, 2.1, false, true, true, false},
+                      StartControls{"BikeLevelAfter12s", 11, 12.1, false, true, true, false, 0},
+                      // The take-off waits for a bike to take off: 2 s, or the bike's arrival.
+                      StartControls{"PetrolPumpAfter2sOnceTheBikeIsThere", 12, 0.1, false, true, true, false, 11},
                       StartControls{"OnFootConversionAfter12s", 0, 12.1, true, true, false, true},
                       // Still on foot in a level that turns into the bike with its own buttons.
                       StartControls{"OwnBikeButtonsLevelOnFootAfter12s", 14, 12.1, false, true, false, false}),

@@ -164,6 +164,23 @@ INSTANTIATE_TEST_SUITE_P(Locomotion, Steps,
                                            StepCase{"Wall", 1.2f, false}),
                          [](const ::testing::TestParamInfo<StepCase>& i) { return std::string(i.param.name); });
 
+// Put away in the air (turned into a vehicle) and brought back: it stands, and the next fly
+// press takes off again.
+TEST_F(HeroTest, PutAwayWhileFlyingItComesBackOnItsFeetAndTheNextPressFlies) {
+    hero->StartFlying();
+    seconds(0.5);
+    ASSERT_TRUE(hero->PlayerState());
+    hero->gameObject().setActive(false);
+    frames(2);
+    hero->gameObject().setActive(true);
+    frames(1);
+    EXPECT_FALSE(hero->PlayerState());
+    EXPECT_FALSE(hero->doFly);
+    hero->StartFlying();
+    frames(2);
+    EXPECT_TRUE(hero->PlayerState());
+}
+
 TEST_F(HeroTest, StartFlyingPulsesTheFlyInputAndReportsOnceTheKitFlies) {
     const float ground = at().y;
     hero->StartFlying();
