@@ -414,6 +414,8 @@ void GamePlayManager::OnRocketFirePressed() {
         OnVehicleRocket();
         return;
     }
+    // The jet levels fire their own rockets; the robot's launcher is put away with the robot.
+    if (!robotOnScreen()) return;
     if (LauncherMechanics_Handler* launcher = rocketLauncherHandler.get()) launcher->rocketLauncher_Clicked();
 }
 

@@ -15,6 +15,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Journal.h"
+#include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
@@ -515,6 +516,19 @@ TEST_F(Weapons, FireAndRocketDriveTheVehicleOnScreen) {
     EXPECT_FALSE(guns->Rocket()) << "locked while rearming";
     gameSeconds(9.1);
     EXPECT_TRUE(guns->rocketReady());
+}
+
+// The jet level: the robot is put away and the jet is no vehicle of the manager's. Its ROCKET
+// button fires the jet's own rockets; the robot's launcher, inactive with it, is left alone.
+TEST_F(Weapons, RocketWithTheRobotPutAwayAndNoVehicleLeavesTheLauncherAlone) {
+    robot->setActive(false);
+    frames(1);
+    log::clearLines();
+    manager->OnRocketFirePressed();
+    frames(2);
+    EXPECT_TRUE(rocketButton->isInteractable());
+    EXPECT_TRUE(GameObject::findGameObjectsWithTag("Rocket").empty());
+    for (const std::string& line : log::lines()) EXPECT_EQ(line.find("routine not started"), std::string::npos) << line;
 }
 
 HomingMissile_Launcher* launch(Scene& scene, GameObject& original, glm::vec3 at) {

@@ -11,6 +11,7 @@
 #include "engine/data/SceneLoader.h"
 #include "tests/engine/physics/PhysicsFixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -276,8 +277,10 @@ TEST_F(FlightKit, AnEnemyPlaneChasesAndShootsATargetInRange) {
     player->setTag("Player");
     frames(1);
     EXPECT_TRUE(ai->fixedFloor()) << "with no battle centre the floor is kept";
-    seconds(2.0);
+    seconds(1.0);
     EXPECT_GT(glm::dot(ai->heading(), glm::vec3(0, 0, 1)), 0.9f);
+    EXPECT_EQ(ai->phase, kits::EnemyPlane::Attack);
+    seconds(1.0);
     EXPECT_GT(weapons->bulletsFired, 0);
     EXPECT_FALSE(hits->hits.empty());
     EXPECT_EQ(hits->hits[0].killer, enemy);
@@ -300,6 +303,127 @@ TEST_F(FlightKit, HeldOffEnemyPlanesNeitherChaseNorShoot) {
     seconds(0.5);
     const glm::vec3 to = glm::normalize(player->transform().position() - enemy->transform().position());
     EXPECT_GT(glm::dot(ai->heading(), to), 0.9f) << "let go, it makes for the target";
+}
+
+// Fighters set up as the game's (prefabs/enemy_plane.json) attack a target and must never fly
+// into it: passes with a short burst each, breaking off before they close inside the minimum
+// separation, also while held off on an orbit that runs through the target.
+class Fighters : public FlightKit {
+protected:
+    ~Fighters() override { kits::EnemyPlane::setAllHoldOff(false); }
+
+    kits::EnemyPlane* fighter(glm::vec3 at, float yaw, const std::string& name = "Enemy") {
+        GameObject* o = aircraft(at, name);
+        o->setTag("Enemy");
+        o->transform().setEulerAngles({0, yaw, 0});
+        model->resetAttitude();
+        model->speedScale = 7;
+        model->pitchRate = 40;
+        model->rollRate = 90;
+        model->maxBank = 50;
+        model->minAltitude = 25;
+        model->ignoreTags = {"Enemy"};
+        weapons->targetTag = "Player";
+        weapons->bulletInterval = 0.7f;
+        weapons->bulletDamage = 20;
+        return o->addComponent<kits::EnemyPlane>();
+    }
+    // The player's jet: hovering (a kinematic body) or flying straight on at cruise speed.
+    GameObject* jet(glm::vec3 at, float yaw, bool flying) {
+        GameObject* o = scene->createObject("Jet");
+        o->setTag("Player");
+        o->transform().setPosition(at);
+        o->transform().setEulerAngles({0, yaw, 0});
+        body(o, !flying, 1200.0f);
+        o->addComponent<BoxCollider>()->size = {11.5f, 1.8f, 10.5f};
+        if (flying) o->addComponent<FlightModel>();
+        hits = o->addComponent<HitLog>();
+        return o;
+    }
+};
+
+struct AttackCase {
+    const char* name;
+    glm::vec3 targetAt;
+    float targetYaw;
+    bool targetFlies;
+    bool heldOff;
+    double seconds;
+    int approaches; // at least this many separate runs in (closer than 120 m after being past 180 m)
+    friend void PrintTo(const AttackCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class FighterAttacks : public Fighters, public ::testing::WithParamInterface<AttackCase> {};
+
+TEST_P(FighterAttacks, PassesBreakOffBeforeTheTargetAndKeepTheirDistance) {
+    const AttackCase& c = GetParam();
+    // Clockwise round the centre from the east, the orbit runs through (0, 100, -160).
+    scene->createObject("BattleCenter")->transform().setPosition({0, 100, 0});
+    kits::EnemyPlane* ai = c.heldOff ? fighter({160, 100, 0}, 180) : fighter({0, 100, 0}, 0);
+    FlightModel* enemy = model;
+    GameObject* target = jet(c.targetAt, c.targetYaw, c.targetFlies);
+    kits::EnemyPlane::setAllHoldOff(c.heldOff);
+
+    float closest = 1e9f;
+    int approaches = 0, hitsThisRun = 0, mostHitsInARun = 0;
+    bool far = true;
+    size_t hitsSeen = 0;
+    for (int i = 0; i < static_cast<int>(c.seconds * 60); ++i) {
+        frames(1);
+        const float d = glm::length(target->transform().position() - ai->transform().position());
+        closest = std::min(closest, d);
+        if (far && d < 120.0f) {
+            far = false;
+            ++approaches;
+            hitsThisRun = 0;
+        } else if (d > 180.0f) {
+            far = true;
+        }
+        hitsThisRun += static_cast<int>(hits->hits.size() - hitsSeen);
+        hitsSeen = hits->hits.size();
+        mostHitsInARun = std::max(mostHitsInARun, hitsThisRun);
+    }
+    EXPECT_FALSE(enemy->crashed()) << c.name;
+    EXPECT_GE(closest, 0.9f * ai->minSeparation) << c.name;
+    EXPECT_GE(approaches, c.approaches) << c.name;
+    if (c.heldOff) {
+        EXPECT_EQ(weapons->bulletsFired, 0) << c.name;
+    } else {
+        EXPECT_GT(hits->hits.size(), 0u) << c.name << ": it does attack";
+        EXPECT_LE(mostHitsInARun, ai->burstLength) << c.name << ": a short burst a run";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FlightKit, FighterAttacks,
+    ::testing::Values(AttackCase{"HoveringTarget", {0, 100, 250}, 0, false, false, 45.0, 3},
+                      AttackCase{"TargetFlyingHeadOn", {0, 100, 340}, 180, true, false, 14.0, 1},
+                      AttackCase{"HeldOffOrbitThroughTheTarget", {0, 100, -160}, 0, false, true, 30.0, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Two fighters on one target take turns, and keep clear of each other too.
+TEST_F(Fighters, TwoFightersTakeTurnsAndKeepApart) {
+    kits::EnemyPlane* a = fighter({-30, 100, 0}, 0, "EnemyA");
+    FlightModel* modelA = model;
+    kits::EnemyPlane* b = fighter({30, 100, 0}, 0, "EnemyB");
+    GameObject* target = jet({0, 100, 250}, 0, false);
+
+    float closestToTarget = 1e9f, closestPair = 1e9f;
+    int bothAttacking = 0;
+    for (int i = 0; i < 40 * 60; ++i) {
+        frames(1);
+        const glm::vec3 t = target->transform().position();
+        closestToTarget = std::min({closestToTarget, glm::length(t - a->transform().position()), glm::length(t - b->transform().position())});
+        closestPair = std::min(closestPair, glm::length(a->transform().position() - b->transform().position()));
+        if (a->phase == kits::EnemyPlane::Attack && b->phase == kits::EnemyPlane::Attack) ++bothAttacking;
+    }
+    EXPECT_FALSE(modelA->crashed());
+    EXPECT_FALSE(model->crashed());
+    EXPECT_EQ(bothAttacking, 0);
+    EXPECT_GE(a->passes, 2);
+    EXPECT_GE(b->passes, 2);
+    EXPECT_GE(closestToTarget, 0.9f * a->minSeparation);
+    EXPECT_GE(closestPair, 0.9f * a->minSeparation);
 }
 
 } // namespace
