@@ -14,15 +14,14 @@ class WeaponController;
 // circles the battle centre (the object given, else the active object named "BattleCenter") at
 // `orbitRadius` until a target (the active object tagged `targetTag`) comes within
 // `engageRange`. Then it makes passes like a fighter, one plane at a time on a target while the
-// others keep circling: an attack run at the target, firing short
-// bursts (`burstLength` rounds a run) while the target is within `fireAngle` of the nose and
-// `fireRange`; a break-off, turning away and climbing, at `breakOffRange` or as soon as it would
-// come within `minSeparation` in the next `lookAhead` seconds; then it extends to
-// `extendRange` (or for `maxExtendTime`) before it turns in for the next run. Whatever it is
-// doing, it steers clear of the target and of other enemy planes by `minSeparation`.
-// When the centre's BattleCenter component says FixedFloor (true when there is none), the
-// plane never sinks more than `floorBand` below the centre's height; it never climbs more
-// than `ceilingBand` above it.
+// others keep circling: an attack run, firing a short burst (`burstLength` rounds) while the
+// target is within `fireAngle` of the nose and `fireRange`; a break-off, turning away and
+// climbing, at `breakOffRange` or as soon as it would come within `minSeparation` in the next
+// `lookAhead` seconds; then it extends to `extendRange` (at most `maxExtendTime`) and turns in
+// for the next run. Whatever it is doing, it steers clear of the target and of other enemy
+// planes by `minSeparation`. When the centre's BattleCenter component says FixedFloor (true
+// when there is none), the plane never sinks more than `floorBand` below the centre's height;
+// it never climbs more than `ceilingBand` above it.
 class EnemyPlane : public Component {
 public:
     enum Phase : int32_t { Patrol = 0, Attack = 1, BreakOff = 2 };
