@@ -127,8 +127,7 @@ public:
     void SetStartPosition(ScenePoint startPosition);
     void SetEnemiesToKill(int enemyCount);
 
-    // HUD controls. The robot's own side of these (flight, weapons, health, conversions) is
-    // filled in as the robot, its weapons and the flight kit reach the game.
+    // HUD controls. Fire, rocket and pick-up act on whichever body is on screen.
     void OnFlyPressed();
     void OnFirePressed(bool check);
     void OnEquipWeaponPressed();
