@@ -31,13 +31,13 @@ OUT = os.path.join(REPO, "assets", "models")
 ROBOTS = {
     "ironwing": dict(paint=(0.72, 0.09, 0.07), trim=(0.88, 0.88, 0.9), glow=(0.25, 0.85, 1.0),
                      hip=2.2, chest_w=1.55, chest_d=0.9, waist=0.85, shoulder=1.15, limb=0.38, leg=0.46,
-                     head=0.55, wings="blades"),
+                     head=0.7, wings="blades"),
     "hawk": dict(paint=(0.08, 0.2, 0.62), trim=(0.2, 0.22, 0.26), glow=(0.35, 1.0, 0.55),
                  hip=2.35, chest_w=1.35, chest_d=0.75, waist=0.6, shoulder=1.02, limb=0.3, leg=0.36,
-                 head=0.48, wings="feathers"),
+                 head=0.62, wings="feathers"),
     "titan": dict(paint=(0.88, 0.6, 0.1), trim=(0.09, 0.09, 0.1), glow=(1.0, 0.4, 0.1),
                   hip=2.05, chest_w=1.95, chest_d=1.15, waist=1.15, shoulder=1.32, limb=0.5, leg=0.58,
-                  head=0.46, wings="square"),
+                  head=0.58, wings="square"),
 }
 
 BONES = ["Root", "Pelvis", "Chest", "Head", "ShoulderL", "UpperArmL", "ForearmL", "ShoulderR", "UpperArmR",
@@ -253,7 +253,8 @@ def pose_of(p, j, jets):
         out["Forearm" + side] = (-(12 + bend), 0, 0)
         # Folded along the back on foot, spread and swept in flight.
         spreadw = g("wings", 1.0 if jets else 0.0)
-        out["Wing" + side] = (-15 * spreadw + 5, s * (-40 + 40 * spreadw), s * (-35 + 50 * spreadw - 0.2 * pitch))
+        # Y sweeps the wing back along the body, Z raises it (both mirrored for the right side).
+        out["Wing" + side] = (5 - 10 * spreadw, s * (55 - 50 * spreadw), s * (18 - 28 * spreadw - 0.1 * pitch))
     # The whole robot tips about its middle in flight.
     centre = 2.5
     th = math.radians(pitch)
