@@ -24,9 +24,7 @@ for robot in ironwing hawk titan; do
     i=$((i + 1))
 done
 shot level0_aiming 11.6 --level 0 --script "$here/level0_aiming.txt"
-shot transformation 11.4 --level 0 --script "$here/transform.txt"
-shot flying_bike 17.5 --level 0 --script "$here/flying_bike.txt"
-shot rocket_explosion 11.9 --level 0 --script "$here/rocket.txt"
+shot transformation 12.55 --level 0 --script "$here/transform.txt"
 shot looter_death 12.6 --level 0 --script "$here/looter_death.txt"
 shot jet_level6 6 --level 6 --script "$here/jet_level6.txt"
 rm -rf "$tmp"
