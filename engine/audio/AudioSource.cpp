@@ -18,6 +18,7 @@ static const auto reg = registerComponent<AudioSource>("AudioSource", [](TypeBui
         .field("mute", &AudioSource::mute)
         .field("minDistance", &AudioSource::minDistance)
         .field("maxDistance", &AudioSource::maxDistance)
+        .field("bus", &AudioSource::bus)
         .op("play", &AudioSource::play)
         .op("pause", &AudioSource::pause)
         .op("unPause", &AudioSource::unPause)
@@ -47,7 +48,8 @@ void AudioSource::send(Voice& v, bool looping) {
         m.setClip(v.id, v.clip);
         v.sentClip = v.clip.get();
     }
-    const float gain = mute ? 0.0f : std::clamp(volume, 0.0f, 1.0f) * std::max(v.scale, 0.0f);
+    const float busGain = bus == "music" ? system_->musicBusGain() : 1.0f;
+    const float gain = mute ? 0.0f : std::clamp(volume, 0.0f, 1.0f) * std::max(v.scale, 0.0f) * busGain;
     if (gain != v.sentGain) m.setGain(v.id, v.sentGain = gain);
     const float rate = std::clamp(pitch, 0.01f, 10.0f);
     if (rate != v.sentPitch) m.setPitch(v.id, v.sentPitch = rate);

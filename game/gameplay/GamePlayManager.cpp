@@ -9,10 +9,14 @@
 #include "game/levels/DamageManager.h"
 #include "game/levels/DropPerson.h"
 #include "game/levels/FinalSpotHandler.h"
+#include "game/levels/HiestHandler.h"
 #include "game/levels/LevelHandler.h"
 #include "game/levels/PersonHitHandler.h"
 #include "game/levels/PickUpHandler.h"
 #include "game/levels/PlayerController.h"
+#include "game/levels/RobotBattleHandler.h"
+#include "game/levels/RoofTopFireHandler.h"
+#include "game/levels/TriosLevelHandler.h"
 #include "game/levels/level_complete.h"
 #include "game/levels/Plant_Bomb.h"
 #include "game/levels/Spy_Office_Level.h"
@@ -176,6 +180,8 @@ void GamePlayManager::wire(bool on) {
     link(on, LevelHandler::ShowWeaponary, this, &M::ShowWeaponary);
     link(on, LevelHandler::SetStartPosition, this, &M::SetStartPosition);
     link(on, LevelHandler::SetEnemiesToKill, this, &M::SetEnemiesToKill);
+    link(on, RobotBattleHandler::SetEnemiesToKill, this, &M::SetEnemiesToKill);
+    link(on, RobotBattleHandler::ShowLevelObjective, this, &M::ShowLevelObjective);
     link(on, GpUiManager::OnFlyPressed, this, &M::OnFlyPressed);
     link(on, GpUiManager::OnFirePressed, this, &M::OnFirePressed);
     link(on, GpUiManager::OnEquipWeaponPressed, this, &M::OnEquipWeaponPressed);
@@ -197,8 +203,11 @@ void GamePlayManager::wire(bool on) {
     link(on, ObjectiveDialogueHandler::ShowControls, this, &M::ShowControls);
     link(on, PickUpHandler::OnPickingPosition, this, &M::OnPickingPosition);
     link(on, AccidentHandler::ShowLevelObjective, this, &M::ShowLevelObjective);
+    link(on, HiestHandler::ShowLevelObjective, this, &M::ShowLevelObjective);
     link(on, PersonHitHandler::ShowLevelObjective, this, &M::ShowLevelObjective);
     link(on, AmbulanceHandler::ShowLevelObjective, this, &M::ShowLevelObjective);
+    link(on, RoofTopFireHandler::ShowLevelObjective, this, &M::ShowLevelObjective);
+    link(on, TriosLevelHandler::ShowLevelObjective, this, &M::ShowLevelObjective);
     link(on, FinalSpotHandler::LevelCompleteHandler, this, &M::LevelCompleteHandler);
     link(on, level_complete::LevelCompleteHandler, this, &M::LevelCompleteHandler);
     link(on, capture_picture::LevelCompleteHandler, this, &M::LevelCompleteHandler);
@@ -212,6 +221,7 @@ void GamePlayManager::wire(bool on) {
     link(on, DropPerson::OnDropingPosition, this, &M::OnDropingPosition);
     link(on, TutorialHandler::DisableJoyStick, this, &M::DisableJoyStick);
     link(on, TutorialHandler::LevelCompleteHandler, this, &M::TutuorialEnd);
+    link(on, TriosLevelHandler::SetPickUpPosition, this, &M::SetPickUpPosition);
     link(on, kits::HeroCtrl::RobotFlyingStopped, this, &M::RobotFlyingStopped);
     link(on, GpUiManager::OnSwitchToRobotMode, this, &M::ConverToRobot);
     link(on, GpUiManager::OnSwitchTojetMode, this, &M::ConvertToGroundBike);
@@ -264,7 +274,8 @@ void GamePlayManager::smooth_camera_move() {
 Routine GamePlayManager::conversionButtonsSetUp() {
     const int level = GameConstants::currentLevel;
     switch (level) {
-    case 2: case 4: case 6: case 9:
+    // Level 9 opens with a flight shot but is played by the robot on foot, which flies.
+    case 2: case 4: case 6:
         if (GpUiManager* hud = gpUiManager.get()) hud->JetControlsActive();
         if (level != 6) // the flying body is unarmed there
             for (Ref<GameObject>* o : {&fire, &rocket, &jetGun1, &jetGun2, &jetGun3}) setActive(*o, false);

@@ -40,14 +40,14 @@ class MiniGun_FireScript_Handler;
 // Wires a level together: it listens to the level handler, the HUD and the dialogs and passes
 // what they say on to the robot, the HUD and the level handler. It keeps the enemy tally.
 //
-// Subscribed today (enabled adds them in this order, disabled removes the same handlers):
-// the level handler's six announcements, the HUD's sixteen control events, the objective
-// dialog's and the pause dialog's events, and the level-end screen's two, the robot's health,
-// pick-up and landing reports, the locomotion kit's flight report, the rocket launcher's,
-// the mini-guns' and the missile's reports, the enemy kit's kills, the pick-up, drop and
-// final-spot scripts and the rescue opening scenes. Joining later with their owners: the robot-battle
-// script, the enemy kit's attack component, the
-// scripted city missions, the bomb and pigeon missions, the level-end screen and the tutorial.
+// Subscribed (enabled adds them in this order, disabled removes the same handlers): the level
+// handler's six announcements and the robot battle's count and objective, the HUD's sixteen
+// control events, the objective dialog's and the pause dialog's events, the level-end screen's
+// two, the robot's health, pick-up and landing reports, the locomotion kit's flight report, the
+// rocket launcher's, the mini-guns' and the missile's reports, the enemy kit's attacks and
+// kills, the pick-up, drop and final-spot scripts, the rescue and city missions' objective
+// requests, the police station's moved pick-up point, the bomb and pigeon missions and the
+// tutorial.
 class GamePlayManager : public Component {
 public:
     // The manager of the current scene; a destroyed one (an earlier load) reads as empty.

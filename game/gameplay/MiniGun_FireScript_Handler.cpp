@@ -134,9 +134,10 @@ void G::lateUpdate() {
     if (!gunStartFiring) {
         once = false;
         newTarget = Ref<GameObject>();
+        // Only on the frame firing ends: an idle gun has nothing to stop.
+        if (sound && firing) sound->SetMiniGunFiredSound(false);
         firing = false;
         stopping = true;
-        if (sound) sound->SetMiniGunFiredSound(false);
         setMuzzleFlash(false);
         if (ParticleSystem* p = pst.get()) p->setEmissionEnabled(false);
         return;

@@ -9,6 +9,10 @@
 #include "game/levels/AmbulanceHandler.h"
 #include "game/levels/DropPerson.h"
 #include "game/levels/FinalSpotHandler.h"
+#include "game/levels/HiestHandler.h"
+#include "game/levels/RobotBattleHandler.h"
+#include "game/levels/RoofTopFireHandler.h"
+#include "game/levels/TriosLevelHandler.h"
 #include "game/levels/level_complete.h"
 #include "game/levels/Plant_Bomb.h"
 #include "game/levels/Spy_Office_Level.h"
@@ -65,6 +69,12 @@ const std::vector<Subscription>& subscriptions() {
         row("LevelHandler.ShowWeaponary", LevelHandler::ShowWeaponary),
         row("LevelHandler.SetStartPosition", LevelHandler::SetStartPosition),
         row("LevelHandler.SetEnemiesToKill", LevelHandler::SetEnemiesToKill),
+        row("RobotBattleHandler.SetEnemiesToKill", RobotBattleHandler::SetEnemiesToKill),
+        row("RobotBattleHandler.ShowLevelObjective", RobotBattleHandler::ShowLevelObjective),
+        row("HiestHandler.ShowLevelObjective", HiestHandler::ShowLevelObjective),
+        row("RoofTopFireHandler.ShowLevelObjective", RoofTopFireHandler::ShowLevelObjective),
+        row("TriosLevelHandler.ShowLevelObjective", TriosLevelHandler::ShowLevelObjective),
+        row("TriosLevelHandler.SetPickUpPosition", TriosLevelHandler::SetPickUpPosition),
         row("GpUiManager.OnFlyPressed", GpUiManager::OnFlyPressed),
         row("GpUiManager.OnFirePressed", GpUiManager::OnFirePressed),
         row("GpUiManager.OnEquipWeaponPressed", GpUiManager::OnEquipWeaponPressed),

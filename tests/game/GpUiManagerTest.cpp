@@ -75,6 +75,7 @@ protected:
         Journal::clear();
         GameConstants::resetForTests();
         AdsUtility::ad_Counter = 0;
+        AdsUtility::resetConsentGate(true);
         clearAllEvents();
         kits::AdService::setCurrent(std::make_unique<kits::RecordingAdService>());
         kits::AnalyticsSink::setCurrent(kits::AnalyticsSink::make("recording", ""));

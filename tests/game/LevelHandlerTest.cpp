@@ -296,7 +296,8 @@ TEST(LevelData, EveryRecordOfTheSceneFileFollowsThePlan) {
     EXPECT_NE(root->getComponent<LevelHandler>(), nullptr);
     ASSERT_EQ(root->transform().childCount(), std::size(kPlan));
 
-    const std::set<int> flightStart = {2, 4, 6, 9};
+    // Level 9 opens with a flight but its robot lands in the street before play.
+    const std::set<int> flightStart = {2, 4, 6};
     for (const PlannedLevel& p : kPlan) {
         SCOPED_TRACE("level " + std::to_string(p.level));
         GameObject& o = root->transform().getChild(static_cast<size_t>(p.level)).gameObject();
