@@ -109,6 +109,7 @@ public:
     Ref<GameObject> flyingConversionButtons;
     Ref<GameObject> robocarConversionButtons;
     Ref<GameObject> dummyenv;
+    Ref<GameObject> bikeWeapons; // the bike's FIRE and ROCKET, shown in shooting levels
     RoutineHandle fireCo;
     bool downCheck = false;
 
@@ -147,6 +148,10 @@ public:
     void GroundCarActive();
     void BoostActive();
     void BoostDeActive();
+    // The robot is about to be put away for a vehicle: its fire and flight stop first.
+    void RobotLeaving();
+    // ROCKET of a control set that may be showing for a vehicle (the flight set).
+    void OnVehicleRocket();
 
     // The robot on foot: its flight, health, pick-up and landing reports.
     void SetFlying(bool value);
@@ -191,12 +196,16 @@ public:
 private:
     void wire(bool on);
     void holdEnemyFire();
+    void holdRobotInput();
     void reloadGamePlay();
     Routine refreshEnemyBar(float delay);
     Routine fireDelay();
     Routine endCamera();
     Routine conversionButtonsSetUp();
     kits::FlyingBikeController* flightController() const;
+    GameObject* vehicleOnScreen() const;
+    bool robotOnScreen() const;
+    void carryOnVehicle();
     void setFlightSpeed(float speed);
     void setMinimapTarget(const Ref<GameObject>& body);
     Routine robotToGroundBike();

@@ -65,6 +65,19 @@ void G::start() {
 
 void G::fireButton_State(bool check) { gunStartFiring = check; }
 
+// Put away while firing (the robot turned into a vehicle): the loop sound and the flash stop with
+// it, and the gun waits for a new press.
+void G::onDisable() {
+    if (!gunStartFiring && !firing) return;
+    gunStartFiring = false;
+    firing = false;
+    once = false;
+    newTarget = Ref<GameObject>();
+    if (SoundManager* sound = SoundManager::instance()) sound->SetMiniGunFiredSound(false);
+    setMuzzleFlash(false);
+    if (ParticleSystem* p = pst.get()) p->setEmissionEnabled(false);
+}
+
 void G::update() {
     GameObject* mount = ParentTransform.get();
     if (!mount) return;
