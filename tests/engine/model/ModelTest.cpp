@@ -155,7 +155,10 @@ namespace {
 
 class ModelScene : public ::testing::Test {
 protected:
-    std::filesystem::path dir = std::filesystem::path(IRONWING_TEST_BINARY_DIR) / "model_assets";
+    // One folder a test: ctest runs the cases as parallel processes, which would rewrite
+    // each other's files while they are read.
+    std::filesystem::path dir = std::filesystem::path(IRONWING_TEST_BINARY_DIR) / "model_assets" /
+                                ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::filesystem::path oldRoot = Assets::root();
     Engine engine;
     Scene* scene = nullptr;
