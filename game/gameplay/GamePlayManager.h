@@ -53,7 +53,7 @@ public:
     // The manager of the current scene; a destroyed one (an earlier load) reads as empty.
     static inline Ref<GamePlayManager> instance;
 
-    // Found on myPlayer at creation.
+    // Found at creation: the controller and its extension on myPlayer, the camera through it.
     Ref<kits::HeroCamera> playerCamera;
     Ref<kits::HeroCtrl> playerController;
     Ref<HeroControllerExtension> playerControllerExtension;
