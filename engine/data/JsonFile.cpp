@@ -47,9 +47,10 @@ public:
         stack_.pop_back();
         return true;
     }
-    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) override {
+    bool parse_error(std::size_t position, const std::string& token, const nlohmann::detail::exception& ex) override {
         failed = true;
-        errorPosition = position;
+        // A number out of range is reported after it: point at its first character instead.
+        errorPosition = ex.id == 406 && position >= token.size() ? position - token.size() + 1 : position;
         errorMessage = ex.what();
         return false;
     }

@@ -31,6 +31,14 @@ TEST(CommandLine, AcceptedForms) {
     EXPECT_FALSE(parseCommandLine({"--fullscreen", "--windowed"}).options.fullscreen);
 }
 
+// A run nobody watches must end even when game time stands still; a window is the player's.
+TEST(CommandLine, HeadlessRunsHaveARealTimeLimit) {
+    EXPECT_EQ(realTimeLimit(parseCommandLine({"--headless"}).options), kHeadlessMaxRealSeconds);
+    EXPECT_EQ(realTimeLimit(parseCommandLine({"--headless", "--max-real-seconds", "2.5"}).options), 2.5);
+    EXPECT_EQ(realTimeLimit(parseCommandLine({}).options), std::nullopt);
+    EXPECT_EQ(realTimeLimit(parseCommandLine({"--max-real-seconds", "30"}).options), 30.0);
+}
+
 TEST(CommandLine, RejectedWithAClearMessage) {
     struct Case {
         std::vector<std::string> args;
@@ -49,6 +57,8 @@ TEST(CommandLine, RejectedWithAClearMessage) {
         {{"--window", "800"}, "--window expects WIDTHxHEIGHT, got '800'"},
         {{"--window", "10x10"}, "--window size out of range"},
         {{"--at", "-2"}, "--at expects a positive number"},
+        {{"--max-real-seconds", "0"}, "--max-real-seconds expects a positive number of seconds, got '0'"},
+        {{"--max-real-seconds", "1e999"}, "--max-real-seconds expects a positive number"},
         {{"--ads", "admob"}, "--ads expects none, demo or recording, got 'admob'"},
         {{"--ads"}, "--ads needs a value"},
         {{"--analytics", "cloud"}, "--analytics expects log, file or recording, got 'cloud'"},
