@@ -47,7 +47,7 @@ json parseQuietly(const fs::path& p) {
     try {
         return iw::parseSceneJson(text.str(), p.string());
     } catch (const std::exception&) {
-        return json(); // too deep, or a syntax error: checkFile reports where
+        return json(json::value_t::discarded); // too deep, or a syntax error: checkFile reports where
     }
 }
 
