@@ -214,6 +214,11 @@ struct Run {
 
     bool shouldStop() {
         if (g_stop || engine.quitRequested()) return true;
+        if (!Application::stopError().empty()) {
+            std::cerr << "ironwing: " << Application::stopError() << "\n";
+            exitCode = 1;
+            return true;
+        }
         if (realTimeIsUp()) return true;
         if (script && (script->failed() || script->quitRequested())) return true;
         if (o.seconds && Time::time() + 1e-9 >= *o.seconds) return true;
@@ -272,6 +277,7 @@ int runGame(const Options& o) {
 
     Time::reset();
     Random::seed(o.seed);
+    Application::clearStopError();
 
     Run run(o);
     if (!o.scriptFile.empty()) {

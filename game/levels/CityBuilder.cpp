@@ -1,4 +1,5 @@
 #include "game/levels/CityBuilder.h"
+#include "engine/core/Application.h"
 #include "game/levels/CityMeshes.h"
 #include "game/levels/CityPlan.h"
 
@@ -57,6 +58,7 @@ void CityBuilder::build() {
         layoutData = CityLayout::load(layout);
     } catch (const CityLayoutError& e) {
         log::error("{}", e.what());
+        Application::stopWithError(e.what());
         return;
     }
     plan_ = std::make_unique<CityPlan>(planCity(layoutData));
