@@ -7,6 +7,9 @@
 #include "engine/input/Control.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputBindings.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/PointerTarget.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/video/VideoPlayer.h"
 #include "engine/store/KeyValueStore.h"
@@ -88,6 +91,9 @@ const std::map<std::string, Shape>& shapes() {
         {"tap", {1, 1, "tap PATH"}},
         {"hold", {1, 1, "hold PATH"}},
         {"release", {1, 1, "release PATH"}},
+        {"press", {1, 1, "press PATH"}},
+        {"press-down", {1, 1, "press-down PATH"}},
+        {"press-up", {1, 1, "press-up PATH"}},
         {"axis", {2, 2, "axis NAME VALUE"}},
         {"tilt", {3, 3, "tilt X Y Z"}},
         {"back", {0, 0, "back"}},
@@ -188,6 +194,23 @@ GameObject* findAny(const std::string& path) {
     return s ? s->find(path, true) : nullptr;
 }
 
+// What a finger on `o` is handed to: the same rule as the UI's hit test, on this object only.
+Component* touchTargetOn(GameObject& o) {
+    for (auto& comp : o.components()) {
+        Component* c = comp.get();
+        if (c->destroyed() || !c->enabled()) continue;
+        if (dynamic_cast<ui::PointerTarget*>(c) || dynamic_cast<Control*>(c)) return c;
+    }
+    return nullptr;
+}
+
+std::string pathOf(const GameObject& o) {
+    std::string p = o.path();
+    return p.starts_with('/') ? p : "/" + p;
+}
+
+std::string pixels(glm::vec2 p) { return std::to_string(int(std::lround(p.x))) + "," + std::to_string(int(std::lround(p.y))); }
+
 } // namespace
 
 Script Script::parse(const std::string& text, const std::string& file) {
@@ -222,6 +245,12 @@ Script Script::load(const std::string& path) {
     std::stringstream ss;
     ss << f.rdbuf();
     return parse(ss.str(), path);
+}
+
+ScriptRunner::~ScriptRunner() {
+    if (ui::UiSystem* ui = ui::UiSystem::instance())
+        for (auto& [path, f] : held_)
+            if (ui->pointerIsDown(f.id)) ui->pointerUp(f.id, f.at);
 }
 
 void ScriptRunner::pollInput() {
@@ -269,16 +298,11 @@ bool ScriptRunner::run(const ScriptCommand& c) {
         return done;
     }
     if (c.verb == "tap" || c.verb == "hold" || c.verb == "release") {
-        GameObject* o = findAny(a[0]);
-        Control* ctl = o ? o->getComponent<Control>() : nullptr;
-        if (!o) fail(c, "no object '" + a[0] + "'");
-        else if (!ctl) fail(c, "'" + a[0] + "' has no control to " + c.verb);
-        else if (c.verb == "release") {
-            if (!ctl->pressed()) fail(c, "'" + a[0] + "' is not held");
-            else ctl->pointerUp(true);
-        } else if (!(c.verb == "tap" ? ctl->tap() : ctl->pointerDown())) {
-            fail(c, "'" + a[0] + "' refused the " + c.verb + (o->activeInHierarchy() ? " (not interactable)" : " (inactive)"));
-        }
+        pressOnScreen(c);
+        return true;
+    }
+    if (c.verb == "press" || c.verb == "press-down" || c.verb == "press-up") {
+        pressByPath(c);
         return true;
     }
     if (c.verb == "axis") { Input::setAxis(a[0], numf(a[1])); return true; }
@@ -354,6 +378,64 @@ bool ScriptRunner::run(const ScriptCommand& c) {
     }
     fail(c, "cannot run '" + c.verb + "'");
     return true;
+}
+
+void ScriptRunner::pressOnScreen(const ScriptCommand& c) {
+    const std::string& path = c.args[0];
+    ui::UiSystem* ui = ui::UiSystem::instance();
+    if (c.verb == "release") {
+        auto it = held_.find(path);
+        if (it == held_.end()) return fail(c, "'" + path + "' is not held");
+        // The finger lifts where it went down; a scene change may have lifted it already.
+        if (ui && ui->pointerIsDown(it->second.id)) ui->pointerUp(it->second.id, it->second.at);
+        held_.erase(it);
+        return;
+    }
+    if (held_.count(path)) return fail(c, "'" + path + "' is already held");
+    GameObject* o = findAny(path);
+    Component* target = o ? touchTargetOn(*o) : nullptr;
+    if (!o) return fail(c, "no object '" + path + "'");
+    if (!target) return fail(c, "'" + path + "' has no control to " + c.verb);
+    if (!ui) return fail(c, "no on-screen UI in this run to " + c.verb + " '" + path + "' (press presses by path)");
+    if (!o->activeInHierarchy()) return fail(c, "cannot " + c.verb + " '" + path + "': it is hidden (inactive)");
+    ui->layout(); // the screen as it stands, controls shown this frame included
+    auto* rt = o->getComponent<ui::RectTransform>();
+    if (!rt || rt->layoutFrame() != Time::frameCount())
+        return fail(c, "cannot " + c.verb + " '" + path + "': it is not on a shown canvas");
+    glm::vec2 at = rt->rect().center();
+    glm::vec2 screen = ui->screenSize();
+    if (at.x < 0 || at.y < 0 || at.x >= screen.x || at.y >= screen.y)
+        return fail(c, "cannot " + c.verb + " '" + path + "': its centre " + pixels(at) + " is off the " + pixels(screen) + " screen");
+    ui::Graphic* top = ui->raycast(at);
+    Component* taker = top ? ui::UiSystem::touchTargetOf(*top) : nullptr;
+    if (taker != target) {
+        std::string what = !top ? "nothing (no touchable graphic there)"
+                                : "'" + pathOf(top->gameObject()) + "'" +
+                                      (taker && &taker->gameObject() != &top->gameObject() ? " of '" + pathOf(taker->gameObject()) + "'" : "");
+        return fail(c, "cannot " + c.verb + " '" + path + "': the touch at " + pixels(at) + " is taken by " + what);
+    }
+    int id = nextFinger_++;
+    ui->pointerDown(id, at);
+    if (ui->pointerOwner(id) != target) {
+        ui->pointerUp(id, at);
+        return fail(c, "'" + path + "' refused the " + c.verb + " (not interactable)");
+    }
+    if (c.verb == "tap") ui->pointerUp(id, at);
+    else held_[path] = HeldFinger{id, at};
+}
+
+void ScriptRunner::pressByPath(const ScriptCommand& c) {
+    const std::string& path = c.args[0];
+    GameObject* o = findAny(path);
+    Control* ctl = o ? o->getComponent<Control>() : nullptr;
+    if (!o) fail(c, "no object '" + path + "'");
+    else if (!ctl) fail(c, "'" + path + "' has no control to " + c.verb);
+    else if (c.verb == "press-up") {
+        if (!ctl->pressed()) fail(c, "'" + path + "' is not held");
+        else ctl->pointerUp(true);
+    } else if (!(c.verb == "press" ? ctl->tap() : ctl->pointerDown())) {
+        fail(c, "'" + path + "' refused the " + c.verb + (o->activeInHierarchy() ? " (not interactable)" : " (inactive)"));
+    }
 }
 
 bool ScriptRunner::assertion(const ScriptCommand& c) {

@@ -1,6 +1,9 @@
 #pragma once
 #include "engine/core/Engine.h"
 
+#include <glm/glm.hpp>
+
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -32,6 +35,9 @@ struct Script {
 class ScriptRunner : public EngineSystem {
 public:
     explicit ScriptRunner(Script script) : script_(std::move(script)) {}
+    ~ScriptRunner() override; // lifts the fingers still held
+    ScriptRunner(const ScriptRunner&) = delete;
+    ScriptRunner& operator=(const ScriptRunner&) = delete;
     void pollInput() override;
 
     bool finished() const { return next_ >= script_.commands.size() || quit_; }
@@ -44,6 +50,17 @@ private:
     bool run(const ScriptCommand& c);
     void fail(const ScriptCommand& c, const std::string& why);
     bool assertion(const ScriptCommand& c);
+    // tap/hold/release: a finger at the centre of the control's rect, through the UI's hit test.
+    void pressOnScreen(const ScriptCommand& c);
+    // press/press-down/press-up: the control found by its path, whatever the screen shows.
+    void pressByPath(const ScriptCommand& c);
+
+    struct HeldFinger {
+        int id;
+        glm::vec2 at;
+    };
+    std::map<std::string, HeldFinger> held_; // by path, until released
+    int nextFinger_ = 10;                    // 0 is the `touch` finger
 
     Script script_;
     size_t next_ = 0;

@@ -28,6 +28,8 @@ public:
     // Screen pixels per canvas unit, scale of the transforms included.
     glm::vec2 pixelScale() const { return pixelScale_; }
     bool laidOut() const { return laidOutFrame_ >= 0; }
+    // Frame of the last layout that reached this object (stale while it or its canvas is hidden).
+    int64_t layoutFrame() const { return laidOutFrame_; }
 
     // The rect this transform takes inside `parent` (pixels), `unit` pixels per canvas unit.
     Rect computeRect(const Rect& parent, float unit) const;
