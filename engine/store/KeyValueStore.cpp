@@ -282,8 +282,9 @@ struct HeldLock {
     int users = 0;
 };
 std::map<std::string, HeldLock>& heldLocks() {
-    static std::map<std::string, HeldLock> locks;
-    return locks;
+    // Never destroyed: the global store may close after other statics at exit.
+    static auto* locks = new std::map<std::string, HeldLock>;
+    return *locks;
 }
 
 // The file that links point to, so a linked prefs.json stays a link to the file it names.
