@@ -59,12 +59,14 @@ std::string usage() {
   --dump-state FILE     write the game state as JSON when the run ends
   --window WxH          window size (default 1280x720)
   --fullscreen          full screen; --windowed for a window
+  --safe-area L,T,R,B   pixels the UI keeps clear of at each edge (a notch), e.g. 90,0,90,0
   --screenshot FILE     write a PNG of the frame at the time given by --at (also headless)
   --at SECONDS          game time of the screenshot (default 0: the first frame)
   --level N             play level N (0..19) at once, in the scene GamePlay
   --ads NAME            advert back end: none, demo or recording (default: assets/settings.json)
   --analytics NAME      analytics back end: log, file or recording (default: assets/settings.json)
   --quiet               only warnings and errors on the terminal
+  --stats               show the frame statistics on screen (F3 toggles them)
   --version             print the version and exit
   --help                print this text and exit
 )";
@@ -138,6 +140,21 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
              o.level = n;
              return {};
          }},
+        {"--safe-area", [&](const std::string& v) -> std::string {
+             std::array<float, 4> in{};
+             size_t start = 0;
+             for (int i = 0; i < 4; ++i) {
+                 size_t comma = v.find(',', start);
+                 if ((i < 3) != (comma != std::string::npos)) return "expects four pixel counts L,T,R,B, got '" + v + "'";
+                 double d;
+                 std::string part = v.substr(start, i < 3 ? comma - start : std::string::npos);
+                 if (!toDouble(part, d) || d < 0 || d > 10000) return "expects four pixel counts L,T,R,B, got '" + v + "'";
+                 in[i] = static_cast<float>(d);
+                 start = comma + 1;
+             }
+             o.safeAreaInsets = in;
+             return {};
+         }},
         {"--window", [&](const std::string& v) -> std::string {
              try {
                  WindowOptions w = WindowOptions::fromArgs({"--window", v}, {});
@@ -155,7 +172,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
     const std::map<std::string, bool*> flags = {{"--headless", &o.headless}, {"--quiet", &o.quiet},
                                                 {"--help", &o.help},         {"-h", &o.help},
                                                 {"--version", &o.version},   {"--fullscreen", &o.fullscreen},
-                                                {"--windowed", &windowed}};
+                                                {"--windowed", &windowed},   {"--stats", &o.stats}};
 
     for (size_t i = 0; i < args.size(); ++i) {
         std::string a = args[i];

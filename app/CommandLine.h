@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,9 +23,12 @@ struct Options {
     int windowWidth = 1280;
     int windowHeight = 720;
     bool fullscreen = false;
+    // Pixels the UI keeps clear of at each edge (a notch, rounded corners): left, top, right, bottom.
+    std::array<float, 4> safeAreaInsets{0, 0, 0, 0};
     std::string screenshotFile;      // write a PNG of the frame at `screenshotAt` game seconds
     double screenshotAt = 0;
     bool quiet = false;
+    bool stats = false;              // the frame statistics overlay from the start
     std::string ads;                 // advert back end; empty: the settings file's choice
     std::string analytics;           // analytics back end; empty: the settings file's choice
     std::optional<int> level;        // play this level at once (starts in "GamePlay")

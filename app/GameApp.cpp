@@ -2,8 +2,10 @@
 
 #include "app/AppSettings.h"
 #include "game/menus/MenuLinks.h"
+#include "game/services/AdsUtility.h"
 #include "app/ScriptRunner.h"
 #include "app/StateDump.h"
+#include "app/StatsOverlay.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Application.h"
@@ -31,6 +33,7 @@
 #include <SDL.h>
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -66,6 +69,17 @@ public:
     }
 };
 
+RunFigures g_figures;
+
+// Every scene starts from the run's seed, so a restarted level plays exactly as a fresh start
+// (the new scene wakes after the old one is told it goes). Counts the loads for the figures.
+struct SceneLoads : EngineSystem {
+    uint64_t seed = 1;
+    int count = 0;
+    void sceneWillUnload(Scene&) override { Random::seed(seed); }
+    void sceneLoaded(Scene&) override { ++count; }
+};
+
 struct Run {
     explicit Run(const Options& options)
         : o(options), audio(options.headless ? AudioOutput::recording : AudioOutput::automatic), tweens(engine) {}
@@ -79,6 +93,8 @@ struct Run {
     std::unique_ptr<ui::UiSystem> ui;
     std::unique_ptr<InputBindings> bindings;
     std::unique_ptr<ui::SdlInput> sdlInput;
+    std::unique_ptr<StatsOverlay> stats;
+    SceneLoads sceneLoads;
     TouchSkipsVideo touchSkipsVideo;
     AudioSystem audio;
     PhysicsWorld physics;
@@ -129,6 +145,8 @@ struct Run {
     bool openInput(const std::filesystem::path& dataFolder) {
         ui = std::make_unique<ui::UiSystem>(window ? window.get() : nullptr);
         if (!window) ui->setScreenSize({o.windowWidth, o.windowHeight});
+        const auto& in = o.safeAreaInsets;
+        ui->setSafeAreaInsets(in[0], in[1], in[2], in[3]);
         try {
             bindings = std::make_unique<InputBindings>(InputBindings::load("input/bindings.json"));
         } catch (const std::exception& e) {
@@ -178,6 +196,7 @@ struct Run {
             engine.addSystem(demo);
         }
         kits::AdService::setCurrent(std::move(ads));
+        game::AdsUtility::resetConsentGate(); // every run asks, or reads the stored answer, anew
         kits::AnalyticsSink::setCurrent(kits::AnalyticsSink::make(analyticsName, dataFolder.string()));
         log::info("adverts: {}, analytics: {}", adsName, analyticsName);
         // A headless run never starts a browser; the "urls" journal and the log keep the address.
@@ -230,26 +249,47 @@ struct Run {
         return false;
     }
 
-    void loop() {
+    void loop(std::chrono::steady_clock::time_point entered) {
         using clock = std::chrono::steady_clock;
         started = clock::now();
+        auto ms = [](clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
         auto last = clock::now();
+        const auto loopStart = last;
+        const std::clock_t cpuStart = std::clock();
+        const double gameStart = Time::time();
+        int loads = sceneLoads.count;
+        double switchFrameMs = -1;
+        g_figures = {};
         while (!shouldStop()) {
             double dt = o.frameTime;
+            const auto before = clock::now();
             if (!o.headless) {
-                auto now = clock::now();
-                dt = std::chrono::duration<double>(now - last).count();
-                last = now;
+                dt = std::chrono::duration<double>(before - last).count();
+                last = before;
             }
             engine.frame(dt);
             takeScreenshotWhenDue();
+            const double took = ms(clock::now() - before);
+            if (++g_figures.frames == 1) g_figures.startToFirstFrameMs = ms(clock::now() - entered);
+            if (switchFrameMs >= 0) {
+                g_figures.sceneSwitchMs.push_back(switchFrameMs + took);
+                switchFrameMs = -1;
+            }
+            if (sceneLoads.count != loads) switchFrameMs = took;
+            loads = sceneLoads.count;
         }
+        g_figures.loopSeconds = std::chrono::duration<double>(clock::now() - loopStart).count();
+        g_figures.loopCpuSeconds = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+        g_figures.gameSeconds = Time::time() - gameStart;
     }
 };
 
 } // namespace
 
+const RunFigures& lastRunFigures() { return g_figures; }
+
 int runGame(const Options& o) {
+    const auto entered = std::chrono::steady_clock::now();
     log::setQuiet(o.quiet);
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
@@ -278,6 +318,7 @@ int runGame(const Options& o) {
     Time::reset();
     Random::seed(o.seed);
     Application::clearStopError();
+    FrameStats::global().reset();
 
     Run run(o);
     if (!o.scriptFile.empty()) {
@@ -294,6 +335,12 @@ int runGame(const Options& o) {
     run.engine.addSystem(&run.physics);
     run.engine.addSystem(&run.audio);
     run.startServices(settings, data);
+    // Before the canvas UI, so the overlay is laid out in the frame it is refreshed.
+    run.stats = std::make_unique<StatsOverlay>(o.stats);
+    run.bindings->onKeyPressed = [overlay = run.stats.get()](const std::string& key) { overlay->keyPressed(key); };
+    run.engine.addSystem(run.stats.get());
+    run.sceneLoads.seed = o.seed;
+    run.engine.addSystem(&run.sceneLoads);
     run.engine.addSystem(run.ui.get());
     if (run.renderer) run.engine.addSystem(run.renderer.get());
 
@@ -301,7 +348,7 @@ int runGame(const Options& o) {
     applyGameState(o);
     try {
         run.engine.loadSceneNow(startScene(o, kFirstScene));
-        run.loop();
+        run.loop(entered);
         Application::quitting.raise();
     } catch (const std::exception& e) {
         log::error("{}", e.what());

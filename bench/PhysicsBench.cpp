@@ -107,6 +107,12 @@ void BM_CitySceneFrame(benchmark::State& state) {
     for (auto _ : state) w.engine.frame(0.02);
     state.counters["build_ms"] = buildMs;
     state.counters["pairs"] = static_cast<double>(w.physics.touchingPairCount());
+    // Trigger enters over the whole run: the same figure before and after a change means the
+    // same contacts were reported.
+    int enters = 0;
+    for (GameObject* root : s.roots())
+        if (auto* c = root->getComponent<EnterCounter>()) enters += c->enters;
+    state.counters["trigger_enters"] = enters;
 }
 BENCHMARK(BM_CitySceneFrame)->Unit(benchmark::kMillisecond)->Iterations(600);
 

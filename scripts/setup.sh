@@ -9,7 +9,7 @@ IRONWING_PACKAGES=(
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   nlohmann-json3-dev libglm-dev libstb-dev libspdlog-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core xdg-utils
+  fonts-dejavu-core fonts-lato fonts-bebas-neue xdg-utils
   clang libclang-rt-14-dev
 )
 

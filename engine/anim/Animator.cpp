@@ -1,4 +1,5 @@
 #include "engine/anim/Animator.h"
+#include "engine/core/FrameStats.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"
@@ -338,6 +339,7 @@ void Animator::onDisable() {
 }
 
 void Animator::update() {
+    ScopedFrameCost cost(FrameCost::Animation);
     if (runningSet_.empty()) chooseSet();
     const AnimationSet* set = runningSet();
     if (!set) return;

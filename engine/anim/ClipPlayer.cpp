@@ -1,4 +1,5 @@
 #include "engine/anim/ClipPlayer.h"
+#include "engine/core/FrameStats.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -338,6 +339,7 @@ void ClipPlayer::start() {
 
 void ClipPlayer::update() {
     if (paused_ || playing_.empty()) return;
+    ScopedFrameCost cost(FrameCost::Animation);
     advance(unscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime());
 }
 

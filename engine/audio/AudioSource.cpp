@@ -20,6 +20,7 @@ static const auto reg = registerComponent<AudioSource>("AudioSource", [](TypeBui
         .field("mute", &AudioSource::mute)
         .field("minDistance", &AudioSource::minDistance)
         .field("maxDistance", &AudioSource::maxDistance)
+        .field("bus", &AudioSource::bus)
         .op("play", &AudioSource::play)
         .op("pause", &AudioSource::pause)
         .op("unPause", &AudioSource::unPause)
@@ -49,8 +50,10 @@ void AudioSource::send(Voice& v, bool looping) {
         m.setClip(v.id, v.clip);
         v.sentClip = v.clip.get();
     }
+    const float busGain = bus == "music" ? system_->musicBusGain() : 1.0f;
     // NaN passes std::clamp: a volume that is not a number is silence, never sent on.
-    const float gain = mute ? 0.0f : unitVolume(volume) * (v.scale > 0.0f && std::isfinite(v.scale) ? v.scale : 0.0f);
+    const float gain =
+        mute ? 0.0f : unitVolume(volume) * (v.scale > 0.0f && std::isfinite(v.scale) ? v.scale : 0.0f) * busGain;
     if (gain != v.sentGain) m.setGain(v.id, v.sentGain = gain);
     const float rate = std::clamp(pitch, 0.01f, 10.0f);
     if (rate != v.sentPitch) m.setPitch(v.id, v.sentPitch = rate);

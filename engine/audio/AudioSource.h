@@ -4,6 +4,7 @@
 #include "engine/core/Component.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace iw {
@@ -30,6 +31,8 @@ public:
     bool mute = false;        // keeps playing, silently
     float minDistance = 1.0f; // spatial: full level up to here, then inverse distance
     float maxDistance = 500.0f;
+    // "effects" (default) or "music": music gives way while the mix is ducked (AudioSystem::duck).
+    std::string bus = "effects";
 
     void play();
     void pause();

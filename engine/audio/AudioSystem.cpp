@@ -4,8 +4,10 @@
 #include "engine/audio/OpenAlBackend.h"
 #include "engine/audio/RecordingBackend.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace iw {
 namespace {
@@ -48,8 +50,15 @@ AudioSystem& AudioSystem::current() {
 std::vector<int16_t> AudioSystem::render(int frames) {
     auto* al = dynamic_cast<OpenAlBackend*>(backend_.get());
     if (!al || al->mode() != OpenAlBackend::Mode::loopback || frames <= 0) return {};
-    std::vector<int16_t> out(static_cast<size_t>(frames) * 2);
-    al->render(out.data(), frames);
+    std::vector<float> mixed(static_cast<size_t>(frames) * 2);
+    al->render(mixed.data(), frames);
+    std::vector<int16_t> out(mixed.size());
+    for (size_t i = 0; i < mixed.size(); i += 2) {
+        peakIn_ = std::max({peakIn_, std::abs(mixed[i]), std::abs(mixed[i + 1])});
+        auto [l, r] = limiter_.process(mixed[i], mixed[i + 1]);
+        out[i] = static_cast<int16_t>(std::lround(l * 32767.0));
+        out[i + 1] = static_cast<int16_t>(std::lround(r * 32767.0));
+    }
     return out;
 }
 
@@ -60,10 +69,40 @@ int AudioSystem::sampleRate() const {
 
 void AudioSystem::setMasterVolume(float volume) {
     master_ = unitVolume(volume);
-    backend_->setMasterGain(master_);
+    applyMaster();
+}
+
+void AudioSystem::setHeadroom(float db) {
+    headroomDb_ = std::min(db, 0.0f);
+    applyMaster();
+}
+
+void AudioSystem::applyMaster() { backend_->setMasterGain(master_ * std::pow(10.0f, headroomDb_ / 20.0f)); }
+
+void AudioSystem::duck(float depthDb, float holdSeconds, float releaseSeconds) {
+    duckDepth_ = std::min(duckDepth_, std::min(depthDb, 0.0f));
+    duckHold_ = std::max(duckHold_, holdSeconds);
+    duckRelease_ = std::max(releaseSeconds, 0.01f);
+}
+
+// Down at 200 dB/s (a few frames), back at depth/release; the gain moves in 0.5 dB steps so the
+// mixer hears of it a few times per duck, not every frame.
+void AudioSystem::stepDuck(float dt) {
+    if (duckHold_ > 0) {
+        duckDb_ = std::max(duckDepth_, duckDb_ - 200.0f * dt);
+        duckHold_ -= dt;
+    } else if (duckDb_ < 0) {
+        duckDb_ = std::min(0.0f, duckDb_ - duckDepth_ * dt / duckRelease_);
+        if (duckDb_ >= 0) duckDepth_ = 0;
+    } else {
+        duckDepth_ = 0;
+    }
+    const float stepped = std::round(duckDb_ * 2.0f) / 2.0f;
+    musicGain_ = std::pow(10.0f, stepped / 20.0f);
 }
 
 void AudioSystem::lateFrame() {
+    stepDuck(Time::unscaledDeltaTime());
     if (AudioListener* l = listener()) {
         const Transform& t = l->transform();
         backend_->setListener(t.position(), t.forward(), t.up());

@@ -31,17 +31,18 @@ std::unique_ptr<OpenAlBackend> OpenAlBackend::open(Mode mode, std::string* error
     if (mode == Mode::device) {
         device = alcOpenDevice(nullptr);
         if (!device) return fail("no audio output device");
+        attrs = {ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE};
     } else {
         device = alcLoopbackOpenDeviceSOFT(nullptr);
         if (!device) return fail("OpenAL Soft loopback device unavailable");
-        if (!alcIsRenderFormatSupportedSOFT(device, kLoopbackRate, ALC_STEREO_SOFT, ALC_SHORT_SOFT)) {
+        if (!alcIsRenderFormatSupportedSOFT(device, kLoopbackRate, ALC_STEREO_SOFT, ALC_FLOAT_SOFT)) {
             alcCloseDevice(device);
-            return fail("loopback format 16-bit stereo unsupported");
+            return fail("loopback format float stereo unsupported");
         }
         rate = kLoopbackRate;
-        // No HRTF: tests expect plain panning and exact levels.
-        attrs = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
-                 ALC_FREQUENCY, kLoopbackRate, ALC_HRTF_SOFT, ALC_FALSE};
+        // No HRTF and no limiter of OpenAL's own: the bus limiter comes after the render.
+        attrs = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
+                 ALC_FREQUENCY, kLoopbackRate, ALC_HRTF_SOFT, ALC_FALSE, ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE};
     }
     attrs.push_back(0);
     ALCcontext* context = alcCreateContext(device, attrs.data());
@@ -76,9 +77,9 @@ OpenAlBackend::~OpenAlBackend() {
     alcCloseDevice(device_);
 }
 
-void OpenAlBackend::render(int16_t* out, int frames) {
+void OpenAlBackend::render(float* out, int frames) {
     if (mode_ != Mode::loopback) {
-        std::fill(out, out + frames * 2, int16_t{0});
+        std::fill(out, out + frames * 2, 0.0f);
         return;
     }
     alcRenderSamplesSOFT(device_, out, frames);

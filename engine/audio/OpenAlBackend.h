@@ -11,7 +11,8 @@ typedef struct ALCcontext_struct ALCcontext;
 namespace iw {
 
 // OpenAL Soft. `device` plays on the system's output; `loopback` mixes only when asked to
-// (render), at a fixed rate in 16-bit stereo, for deterministic tests and benchmarks.
+// (render), at a fixed rate in float stereo (so the bus limiter sees overs), for deterministic
+// tests and benchmarks. The device output runs through OpenAL Soft's own output limiter.
 class OpenAlBackend final : public AudioBackend {
 public:
     enum class Mode { device, loopback };
@@ -24,8 +25,8 @@ public:
     const char* name() const override { return mode_ == Mode::device ? "openal" : "openal-loopback"; }
     Mode mode() const { return mode_; }
     int sampleRate() const { return rate_; }
-    // Interleaved stereo frames; loopback only.
-    void render(int16_t* out, int frames);
+    // Interleaved stereo float frames, unclipped; loopback only.
+    void render(float* out, int frames);
 
     VoiceId createVoice(const std::string& label) override;
     void destroyVoice(VoiceId v) override;

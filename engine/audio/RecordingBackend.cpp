@@ -38,6 +38,8 @@ void RecordingBackend::settle(Voice& v) const {
 void RecordingBackend::journal(const Voice& v, const char* op, nlohmann::json extra) const {
     extra["op"] = op;
     extra["voice"] = v.label;
+    extra["id"] = v.id;
+    extra["real"] = Time::unscaledTime(); // mixing the journal again needs the clock sound runs on
     if (v.clip) extra["clip"] = v.clip->name();
     Journal::record("audio", std::move(extra));
 }
@@ -45,6 +47,7 @@ void RecordingBackend::journal(const Voice& v, const char* op, nlohmann::json ex
 VoiceId RecordingBackend::createVoice(const std::string& label) {
     VoiceId id = next_++;
     voices_[id].label = label;
+    voices_[id].id = id;
     voices_[id].since = Time::unscaledTime();
     return id;
 }
@@ -104,7 +107,10 @@ void RecordingBackend::play(VoiceId id) {
     if (!resumed) v->offset = 0;
     v->state = v->clip ? VoiceState::playing : VoiceState::stopped;
     nlohmann::json extra = {{"gain", v->gain}, {"pitch", v->pitch}, {"loop", v->loop}, {"resumed", resumed}};
-    if (v->spatial) extra["position"] = {v->position.x, v->position.y, v->position.z};
+    if (v->spatial) {
+        extra["position"] = {v->position.x, v->position.y, v->position.z};
+        extra["listener"] = {listener_.x, listener_.y, listener_.z};
+    }
     journal(*v, "play", std::move(extra));
 }
 
@@ -154,7 +160,7 @@ void RecordingBackend::setListener(const glm::vec3& position, const glm::vec3&, 
 
 void RecordingBackend::setMasterGain(float gain) {
     master_ = gain;
-    Journal::record("audio", {{"op", "master"}, {"gain", gain}});
+    Journal::record("audio", {{"op", "master"}, {"gain", gain}, {"real", Time::unscaledTime()}});
 }
 
 float RecordingBackend::gain(VoiceId id) const {

@@ -35,6 +35,7 @@ public:
 private:
     struct Voice {
         std::string label;
+        VoiceId id = 0;
         std::shared_ptr<const AudioClip> clip;
         float gain = 1, pitch = 1;
         bool loop = false, spatial = false;

@@ -66,8 +66,17 @@ void Engine::switchScene(const std::string& name) {
 }
 
 void Engine::frame(double realDelta) {
+    FrameStats& stats = FrameStats::global();
+    stats.beginFrame();
+    auto each = [&stats](const std::vector<EngineSystem*>& systems, auto&& call) {
+        for (EngineSystem* s : systems) {
+            stats.push(s->frameCost());
+            call(*s);
+            stats.pop();
+        }
+    };
     Time::beginFrame(realDelta);
-    for (EngineSystem* s : systems_) s->pollInput();
+    each(systems_, [](EngineSystem& s) { s.pollInput(); });
     Input::beginFrame();
 
     if (scene_) {
@@ -77,8 +86,10 @@ void Engine::frame(double realDelta) {
         while (fixedAccumulator_ >= Time::kFixedDeltaTime && steps < kMaxFixedStepsPerFrame) {
             Time::advanceFixed();
             Time::setInFixedStep(true);
+            stats.push(FrameCost::Logic);
             sc.fixedUpdatePass();
-            for (EngineSystem* s : systems_) s->fixedStep();
+            stats.pop();
+            each(systems_, [](EngineSystem& s) { s.fixedStep(); });
             Time::setInFixedStep(false);
             fixedAccumulator_ -= Time::kFixedDeltaTime;
             ++steps;
@@ -87,16 +98,21 @@ void Engine::frame(double realDelta) {
         if (steps == kMaxFixedStepsPerFrame && fixedAccumulator_ > Time::kFixedDeltaTime)
             fixedAccumulator_ = Time::kFixedDeltaTime;
 
+        stats.push(FrameCost::Logic);
         sc.updatePass();
         sc.routinePass();
         sc.lateUpdatePass();
-        for (EngineSystem* s : systems_) s->lateFrame();
-        for (EngineSystem* s : systems_) s->render();
+        stats.pop();
+        each(systems_, [](EngineSystem& s) { s.lateFrame(); });
+        each(systems_, [](EngineSystem& s) { s.render(); });
+        stats.push(FrameCost::Logic);
         sc.endOfFrame();
+        stats.pop();
     } else {
-        for (EngineSystem* s : systems_) s->lateFrame();
-        for (EngineSystem* s : systems_) s->render();
+        each(systems_, [](EngineSystem& s) { s.lateFrame(); });
+        each(systems_, [](EngineSystem& s) { s.render(); });
     }
+    stats.endFrame();
 
     if (!pendingScene_.empty()) {
         std::string name = std::move(pendingScene_);

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/core/FrameStats.h"
 #include "engine/core/Scene.h"
 
 #include <functional>
@@ -18,6 +19,8 @@ public:
     virtual void render() {}
     virtual void sceneWillUnload(Scene&) {}
     virtual void sceneLoaded(Scene&) {}
+    // Where the frame statistics count its time.
+    virtual FrameCost frameCost() const { return FrameCost::Logic; }
 };
 
 // Progress of a background scene load; done at the end of the frame after the request.

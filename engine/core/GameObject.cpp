@@ -38,6 +38,7 @@ void GameObject::reparent(Transform* newParent) {
     } else {
         scene_.attachRoot(this);
     }
+    transform_.changed();
     refreshHierarchyActivation();
 }
 

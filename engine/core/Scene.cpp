@@ -140,37 +140,69 @@ void Scene::ensureStarted(Component& c) {
     guarded(c, "start", [&] { c.start(); });
 }
 
-void Scene::fixedUpdatePass() {
-    const size_t n = order_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = order_[i];
-        if (!c || !c->isActiveAndEnabled()) continue;
-        ensureStarted(*c);
-        if ((c->hooks_ & Component::kFixedUpdate) && c->isActiveAndEnabled())
-            guarded(*c, "fixedUpdate", [&] { c->fixedUpdate(); });
+std::vector<uint32_t>& Scene::passEntries(Pass p) {
+    std::vector<uint32_t>& list = passList_[p];
+    if (passEpoch_[p] != orderEpoch_) {
+        list.clear();
+        passSeen_[p] = 0;
+        passEpoch_[p] = orderEpoch_;
     }
+    for (size_t i = passSeen_[p]; i < order_.size(); ++i) list.push_back(static_cast<uint32_t>(i));
+    passSeen_[p] = order_.size();
+    return list;
+}
+
+// Each pass runs the components listed when it starts, in creation order, and keeps those that
+// still have the hook (looked at after the call: a default hook drops itself).
+void Scene::fixedUpdatePass() {
+    std::vector<uint32_t>& list = passEntries(kFixedPass);
+    const size_t n = list.size();
+    size_t kept = 0;
+    for (size_t k = 0; k < n; ++k) {
+        const uint32_t i = list[k];
+        Component* c = order_[i];
+        if (c && c->isActiveAndEnabled()) {
+            ensureStarted(*c);
+            if ((c->hooks_ & Component::kFixedUpdate) && c->isActiveAndEnabled())
+                guarded(*c, "fixedUpdate", [&] { c->fixedUpdate(); });
+        }
+        if (order_[i] && (order_[i]->hooks_ & Component::kFixedUpdate)) list[kept++] = i;
+    }
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(kept), list.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
 void Scene::updatePass() {
-    const size_t n = order_.size();
-    for (size_t i = 0; i < n; ++i) {
+    std::vector<uint32_t>& list = passEntries(kUpdatePass);
+    const size_t n = list.size();
+    size_t kept = 0;
+    for (size_t k = 0; k < n; ++k) {
+        const uint32_t i = list[k];
         Component* c = order_[i];
-        if (!c || !c->enabled_ || !c->owner_->activeInHierarchy_) continue;
-        if (!c->started_) {
-            ensureStarted(*c);
-            if (!c->isActiveAndEnabled()) continue;
+        if (c && c->enabled_ && c->owner_->activeInHierarchy_) {
+            bool run = true;
+            if (!c->started_) {
+                ensureStarted(*c);
+                run = c->isActiveAndEnabled();
+            }
+            if (run && (c->hooks_ & Component::kUpdate)) guarded(*c, "update", [&] { c->update(); });
         }
-        if (c->hooks_ & Component::kUpdate) guarded(*c, "update", [&] { c->update(); });
+        if (order_[i] && (order_[i]->hooks_ & Component::kUpdate)) list[kept++] = i;
     }
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(kept), list.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
 void Scene::lateUpdatePass() {
-    const size_t n = order_.size();
-    for (size_t i = 0; i < n; ++i) {
+    std::vector<uint32_t>& list = passEntries(kLatePass);
+    const size_t n = list.size();
+    size_t kept = 0;
+    for (size_t k = 0; k < n; ++k) {
+        const uint32_t i = list[k];
         Component* c = order_[i];
-        if (!c || !c->started_ || !c->enabled_ || !c->owner_->activeInHierarchy_) continue;
-        if (c->hooks_ & Component::kLateUpdate) guarded(*c, "lateUpdate", [&] { c->lateUpdate(); });
+        if (c && c->started_ && c->enabled_ && c->owner_->activeInHierarchy_ && (c->hooks_ & Component::kLateUpdate))
+            guarded(*c, "lateUpdate", [&] { c->lateUpdate(); });
+        if (order_[i] && (order_[i]->hooks_ & Component::kLateUpdate)) list[kept++] = i;
     }
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(kept), list.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
 void Scene::routinePass() {
@@ -258,10 +290,14 @@ GameObject* Scene::findWithTag(std::string_view tag) const {
 }
 
 std::vector<GameObject*> Scene::findObjectsWithTag(std::string_view tag) const {
-    std::vector<GameObject*> out, list;
-    for (GameObject* r : roots_) collectSubtree(*r, list, true);
-    for (GameObject* o : list)
-        if (o->tag_ == tag && !o->pendingDestroy_) out.push_back(o);
+    // Depth first over the active objects, as collectSubtree lists them, without the list.
+    std::vector<GameObject*> out;
+    auto visit = [&](auto& self, GameObject& o) -> void {
+        if (!o.activeInHierarchy_) return;
+        if (o.tag_ == tag && !o.pendingDestroy_) out.push_back(&o);
+        for (Transform* c : o.transform_.children()) self(self, c->gameObject());
+    };
+    for (GameObject* r : roots_) visit(visit, *r);
     return out;
 }
 
@@ -321,6 +357,7 @@ void Scene::endOfFrame() {
         removedFromOrder_ = false;
         std::erase(order_, nullptr);
         for (size_t i = 0; i < order_.size(); ++i) order_[i]->orderIndex_ = i;
+        ++orderEpoch_;
     }
 }
 

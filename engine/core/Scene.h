@@ -110,6 +110,15 @@ private:
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<GameObject*> roots_;
     std::vector<Component*> order_; // awake components in creation order; null when removed
+    // Per pass (fixed, update, late), the positions in order_ of the components that still take
+    // part: one that does not override the hook drops out for good, so a pass visits only those
+    // that do instead of every component of the scene.
+    enum Pass { kFixedPass, kUpdatePass, kLatePass, kPassCount };
+    std::vector<uint32_t>& passEntries(Pass p);
+    std::vector<uint32_t> passList_[kPassCount];
+    size_t passSeen_[kPassCount] = {};
+    uint64_t passEpoch_[kPassCount] = {};
+    uint64_t orderEpoch_ = 1; // grows when order_ is compacted
     std::vector<Ref<GameObject>> destroyObjects_;
     std::vector<Ref<Component>> destroyComponents_;
     std::vector<Ref<GameObject>> pendingActivation_;

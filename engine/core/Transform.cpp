@@ -38,31 +38,60 @@ glm::vec3 Transform::eulerFromQuat(const glm::quat& q) {
     return {wrapDegrees(d.x), wrapDegrees(d.y), wrapDegrees(d.z)};
 }
 
+Transform::~Transform() {
+    if (!queued_) return;
+    for (Transform*& t : changeQueue())
+        if (t == this) t = nullptr;
+}
+
+std::vector<Transform*>& Transform::changeQueue() {
+    static std::vector<Transform*> queue;
+    return queue;
+}
+
+void Transform::enqueue() {
+    if (queued_) return;
+    queued_ = true;
+    changeQueue().push_back(this);
+}
+
+void Transform::changed() {
+    // A stale transform has only stale children (refresh goes parent first), so the walk stops there.
+    if (dirty_) return;
+    dirty_ = true;
+    ++changes_;
+    if (watchers_ > 0) enqueue();
+    for (Transform* c : children_) c->changed();
+}
+
+void Transform::refresh() const {
+    const glm::mat4 local = localMatrix();
+    if (parent_) {
+        const World& p = parent_->world();
+        world_.matrix = p.matrix * local;
+        world_.rotation = glm::normalize(p.rotation * localRotation_);
+        world_.scale = p.scale * localScale_;
+    } else {
+        world_.matrix = local;
+        world_.rotation = localRotation_;
+        world_.scale = localScale_;
+    }
+    dirty_ = false;
+}
+
 glm::mat4 Transform::localMatrix() const {
     glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_);
     return glm::scale(m, localScale_);
 }
 
-glm::mat4 Transform::localToWorldMatrix() const {
-    return parent_ ? parent_->localToWorldMatrix() * localMatrix() : localMatrix();
-}
-
-glm::vec3 Transform::position() const {
-    return parent_ ? glm::vec3(parent_->localToWorldMatrix() * glm::vec4(localPosition_, 1.0f)) : localPosition_;
-}
-
-glm::quat Transform::rotation() const {
-    return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
-}
-
-glm::vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
-
 void Transform::setPosition(const glm::vec3& p) {
     localPosition_ = parent_ ? glm::vec3(parent_->worldToLocalMatrix() * glm::vec4(p, 1.0f)) : p;
+    changed();
 }
 
 void Transform::setRotation(const glm::quat& r) {
     localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * r : r);
+    changed();
 }
 
 void Transform::setPositionAndRotation(const glm::vec3& p, const glm::quat& r) {
@@ -84,8 +113,12 @@ void Transform::translate(const glm::vec3& delta, bool worldSpace) {
 
 void Transform::rotate(const glm::vec3& eulerDeg, bool worldSpace) {
     glm::quat q = quatFromEuler(eulerDeg);
-    if (worldSpace) setRotation(q * rotation());
-    else localRotation_ = glm::normalize(localRotation_ * q);
+    if (worldSpace) {
+        setRotation(q * rotation());
+    } else {
+        localRotation_ = glm::normalize(localRotation_ * q);
+        changed();
+    }
 }
 
 void Transform::lookAt(const glm::vec3& target, const glm::vec3& worldUp) {
@@ -156,6 +189,7 @@ void Transform::detachFromParent() {
     auto& s = parent_->children_;
     s.erase(std::find(s.begin(), s.end(), this));
     parent_ = nullptr;
+    changed();
 }
 
 void Transform::setParent(Transform* newParent, bool worldPositionStays) {
@@ -171,6 +205,7 @@ void Transform::setParent(Transform* newParent, bool worldPositionStays) {
         setRotation(r);
         glm::vec3 ps = parent_ ? parent_->lossyScale() : glm::vec3(1.0f);
         localScale_ = glm::vec3(ps.x != 0 ? s.x / ps.x : s.x, ps.y != 0 ? s.y / ps.y : s.y, ps.z != 0 ? s.z / ps.z : s.z);
+        changed();
     }
 }
 

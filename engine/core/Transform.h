@@ -1,6 +1,7 @@
 #pragma once
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -14,6 +15,7 @@ class GameObject;
 class Transform {
 public:
     explicit Transform(GameObject& owner) : owner_(owner) {}
+    ~Transform();
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
 
@@ -22,15 +24,28 @@ public:
     const glm::vec3& localPosition() const { return localPosition_; }
     const glm::quat& localRotation() const { return localRotation_; }
     const glm::vec3& localScale() const { return localScale_; }
-    void setLocalPosition(const glm::vec3& p) { localPosition_ = p; }
-    void setLocalRotation(const glm::quat& r) { localRotation_ = glm::normalize(r); }
-    void setLocalScale(const glm::vec3& s) { localScale_ = s; }
+    void setLocalPosition(const glm::vec3& p) {
+        localPosition_ = p;
+        changed();
+    }
+    void setLocalRotation(const glm::quat& r) {
+        localRotation_ = glm::normalize(r);
+        changed();
+    }
+    void setLocalScale(const glm::vec3& s) {
+        localScale_ = s;
+        changed();
+    }
     glm::vec3 localEulerAngles() const { return eulerFromQuat(localRotation_); }
-    void setLocalEulerAngles(const glm::vec3& deg) { localRotation_ = quatFromEuler(deg); }
+    void setLocalEulerAngles(const glm::vec3& deg) {
+        localRotation_ = quatFromEuler(deg);
+        changed();
+    }
 
-    glm::vec3 position() const;
-    glm::quat rotation() const;
-    glm::vec3 lossyScale() const;
+    // World values come from a cache that a change of this transform or of any parent marks stale.
+    glm::vec3 position() const { return glm::vec3(world().matrix[3]); }
+    glm::quat rotation() const { return world().rotation; }
+    glm::vec3 lossyScale() const { return world().scale; }
     void setPosition(const glm::vec3& p);
     void setRotation(const glm::quat& r);
     glm::vec3 eulerAngles() const { return eulerFromQuat(rotation()); }
@@ -42,7 +57,7 @@ public:
     glm::vec3 up() const { return rotation() * glm::vec3(0, 1, 0); }
 
     glm::mat4 localMatrix() const;
-    glm::mat4 localToWorldMatrix() const;
+    const glm::mat4& localToWorldMatrix() const { return world().matrix; }
     glm::mat4 worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
     glm::vec3 transformPoint(const glm::vec3& p) const;
     glm::vec3 inverseTransformPoint(const glm::vec3& p) const;
@@ -69,10 +84,58 @@ public:
     static glm::quat quatFromEuler(const glm::vec3& deg);
     static glm::vec3 eulerFromQuat(const glm::quat& q);
 
+    // Grows whenever the world pose may have changed (own or a parent's change, reparenting).
+    // Reading it brings the cache up to date, so the next change is always counted.
+    uint32_t changeCount() const {
+        world();
+        return changes_;
+    }
+
+    // A watched transform that changes is queued once until drained, so a system can visit only
+    // what moved instead of every object it knows. Watches are counted.
+    void watch() { ++watchers_; }
+    void unwatch() {
+        if (watchers_ > 0) --watchers_;
+    }
+    bool watched() const { return watchers_ > 0; }
+    // Calls f(Transform&) for each queued transform; f returns false to leave it queued (for
+    // another system). Unwatched ones are dropped.
+    template <class F>
+    static void drainChanged(F&& f) {
+        std::vector<Transform*>& queue = changeQueue();
+        std::vector<Transform*> taken;
+        taken.swap(queue);
+        for (Transform* t : taken) {
+            if (!t) continue;
+            t->queued_ = false;
+            if (t->watchers_ > 0 && !f(*t)) t->enqueue();
+        }
+        // Keep the capacity for the next drain.
+        if (queue.empty()) {
+            taken.clear();
+            queue.swap(taken);
+        }
+    }
+    static size_t queuedChangeCount() { return changeQueue().size(); }
+
 private:
     friend class GameObject;
     friend class Scene;
+    struct World {
+        glm::mat4 matrix{1.0f};
+        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+        glm::vec3 scale{1.0f};
+    };
     void detachFromParent();
+    const World& world() const {
+        if (dirty_) refresh();
+        return world_;
+    }
+    void refresh() const;
+    // This transform's local values or parent changed: this and every child go stale.
+    void changed();
+    void enqueue();
+    static std::vector<Transform*>& changeQueue();
 
     GameObject& owner_;
     glm::vec3 localPosition_{0.0f};
@@ -80,6 +143,11 @@ private:
     glm::vec3 localScale_{1.0f};
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    mutable World world_;
+    mutable bool dirty_ = true; // when set, every child is stale too
+    bool queued_ = false;
+    uint16_t watchers_ = 0;
+    uint32_t changes_ = 0;
 };
 
 } // namespace iw

@@ -253,6 +253,7 @@ void InputBindings::keyDown(const std::string& key) {
     std::string k = lower(key);
     if (!keys_.insert(k).second) return; // auto-repeat
     sourceChanged(k, false, true);
+    if (onKeyPressed) onKeyPressed(k);
 }
 
 void InputBindings::keyUp(const std::string& key) {

@@ -2,6 +2,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Ref.h"
 
+#include <functional>
 #include <glm/glm.hpp>
 #include <map>
 #include <set>
@@ -93,6 +94,8 @@ public:
     void releaseAll();
 
     bool keyHeld(const std::string& key) const;
+    // Called with the lower-case name of each key that goes down (not on auto-repeat).
+    std::function<void(const std::string&)> onKeyPressed;
 
     void lateFrame() override;
     void sceneWillUnload(Scene&) override { releaseAll(); }

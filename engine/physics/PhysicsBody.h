@@ -48,6 +48,7 @@ struct PhysicsBody {
     int mask = 0;
     bool inWorld = false;
     bool awakeStatic = false; // a static collider moved by code in this step
+    uint64_t movedPass = 0;   // pose pass that last moved it
     Pose pose; // last pose given to Bullet or written back to the transform
 
     Collider* part(int childIndex) const {

@@ -159,6 +159,7 @@ void PhysicsWorld::dropAll(Scene* onlyScene) {
             continue;
         }
         if (c->body_) removeFromBullet(*c->body_);
+        c->transform().unwatch();
         c->world_ = nullptr;
         c->host_ = nullptr;
         c->placedRigidbody_ = nullptr;
@@ -175,6 +176,7 @@ void PhysicsWorld::dropAll(Scene* onlyScene) {
             removeFromBullet(*rb->body_);
             rb->body_->parts.clear();
         }
+        rb->transform().unwatch();
         rb->world_ = nullptr;
         rb->dirty_ = false;
     }
@@ -186,6 +188,7 @@ void PhysicsWorld::dropAll(Scene* onlyScene) {
 void PhysicsWorld::add(Collider& c) {
     if (c.world_) return;
     c.world_ = this;
+    c.transform().watch();
     c.id_ = nextId_++;
     c.registryIndex_ = colliders_.size();
     c.placedTrigger_ = c.isTrigger;
@@ -205,6 +208,7 @@ void PhysicsWorld::remove(Collider& c) {
     colliders_[i] = colliders_.back();
     colliders_[i]->registryIndex_ = i;
     colliders_.pop_back();
+    c.transform().unwatch();
     c.world_ = nullptr;
     c.dirty_ = false;
     c.placedRigidbody_ = nullptr;
@@ -215,6 +219,7 @@ void PhysicsWorld::remove(Collider& c) {
 void PhysicsWorld::add(Rigidbody& rb) {
     if (rb.world_) return;
     rb.world_ = this;
+    rb.transform().watch();
     rb.registryIndex_ = bodies_.size();
     bodies_.push_back(&rb);
     rb.dirty_ = false;
@@ -235,6 +240,7 @@ void PhysicsWorld::remove(Rigidbody& rb) {
     bodies_[i] = bodies_.back();
     bodies_[i]->registryIndex_ = i;
     bodies_.pop_back();
+    rb.transform().unwatch();
     rb.world_ = nullptr;
     rb.dirty_ = false;
     // Its colliders stay where they are, as static ones, until placed again.
@@ -548,52 +554,88 @@ void PhysicsWorld::pushPoses() {
             b.motionState->setWorldTransform(now.toBt());
             body->activate(true);
         }
-        world_->updateSingleAabb(body);
+        refreshAabb(*body);
     }
     for (Rigidbody* rb : rebuild) rebuildBody(*rb);
 
     rebuild.clear();
-    for (size_t i = 0; i < colliders_.size(); ++i) {
-        Collider& c = *colliders_[i];
+    // Fields code may set at any time are cheap to compare for every collider; poses are only
+    // looked at for transforms that changed.
+    for (Collider* cp : colliders_) {
+        Collider& c = *cp;
         if (c.dirty_) continue;
-        buildShape(c);
-        if (c.isTrigger != c.placedTrigger_) {
-            markDirty(c);
-            continue;
-        }
-        if (c.body_ && c.body_->inWorld) {
-            PhysicsBody& b = *c.body_;
-            Pose now = colliderPose(c);
-            if (now == b.pose) {
-                if (b.awakeStatic) {
-                    b.awakeStatic = false;
-                    b.object->forceActivationState(ISLAND_SLEEPING);
-                }
+        if (c.isTrigger != c.placedTrigger_) markDirty(c);
+        else if (c.shapeKey() != c.builtKey_) buildShape(c);
+    }
+    ++pushPass_;
+    std::vector<Ref<Collider>>& awake = awakeScratch_;
+    awake.clear();
+    awake.swap(awakeStatics_);
+    Transform::drainChanged([&](Transform& t) {
+        bool mine = false;
+        for (auto& comp : t.gameObject().components()) {
+            auto* c = dynamic_cast<Collider*>(comp.get());
+            if (!c) {
+                mine = mine || (dynamic_cast<Rigidbody*>(comp.get()) && static_cast<Rigidbody*>(comp.get())->world_ == this);
                 continue;
             }
-            b.pose = now;
-            b.object->setWorldTransform(now.toBt());
-            if (b.motion == Motion::Static && !b.awakeStatic) {
-                b.awakeStatic = true;
-                b.object->forceActivationState(ACTIVE_TAG);
-            }
-            world_->updateSingleAabb(b.object.get());
-        } else if (Rigidbody* host = c.host_; host && host->body_) {
-            // A child collider moved relative to its body (animated part): rebuild the compound.
-            const PhysicsBody& hb = *host->body_;
-            auto it = std::find(hb.parts.begin(), hb.parts.end(), &c);
-            if (it == hb.parts.end()) continue;
-            const Pose& was = hb.partPoses[static_cast<size_t>(it - hb.parts.begin())];
-            const Transform& ht = host->transform();
-            Pose rel = &c.gameObject() == &host->gameObject()
-                           ? Pose{c.center * ht.lossyScale(), glm::quat(1, 0, 0, 0)}
-                           : Pose{ht.position(), ht.rotation()}.inverse() * colliderPose(c);
-            if (glm::length(rel.position - was.position) > 1e-5f || glm::abs(glm::dot(rel.rotation, was.rotation)) < 1.0f - 1e-6f)
-                if (std::find(rebuild.begin(), rebuild.end(), host) == rebuild.end()) rebuild.push_back(host);
+            if (c->world_ != this) continue;
+            mine = true;
+            if (!c->dirty_) movedCollider(*c, rebuild);
+        }
+        return mine;
+    });
+    // A static collider moved by code sleeps again once a pass leaves it where it is.
+    for (Ref<Collider>& ref : awake) {
+        Collider* c = ref.get();
+        if (!c || c->world_ != this || !c->body_ || !c->body_->awakeStatic) continue;
+        PhysicsBody& b = *c->body_;
+        if (b.movedPass == pushPass_) {
+            awakeStatics_.push_back(ref);
+        } else {
+            b.awakeStatic = false;
+            b.object->forceActivationState(ISLAND_SLEEPING);
         }
     }
     for (Rigidbody* rb : rebuild) rebuildBody(*rb);
     flush();
+}
+
+void PhysicsWorld::movedCollider(Collider& c, std::vector<Rigidbody*>& rebuild) {
+    buildShape(c); // the scale may have changed
+    if (c.body_ && c.body_->inWorld) {
+        PhysicsBody& b = *c.body_;
+        Pose now = colliderPose(c);
+        if (now == b.pose) return;
+        b.pose = now;
+        b.movedPass = pushPass_;
+        b.object->setWorldTransform(now.toBt());
+        if (b.motion == Motion::Static && !b.awakeStatic) {
+            b.awakeStatic = true;
+            b.object->forceActivationState(ACTIVE_TAG);
+            awakeStatics_.emplace_back(&c);
+        }
+        refreshAabb(*b.object);
+    } else if (Rigidbody* host = c.host_; host && host->body_) {
+        // A child collider moved relative to its body (animated part): rebuild the compound.
+        const PhysicsBody& hb = *host->body_;
+        auto it = std::find(hb.parts.begin(), hb.parts.end(), &c);
+        if (it == hb.parts.end()) return;
+        const Pose& was = hb.partPoses[static_cast<size_t>(it - hb.parts.begin())];
+        const Transform& ht = host->transform();
+        Pose rel = &c.gameObject() == &host->gameObject()
+                       ? Pose{c.center * ht.lossyScale(), glm::quat(1, 0, 0, 0)}
+                       : Pose{ht.position(), ht.rotation()}.inverse() * colliderPose(c);
+        if (glm::length(rel.position - was.position) > 1e-5f || glm::abs(glm::dot(rel.rotation, was.rotation)) < 1.0f - 1e-6f)
+            if (std::find(rebuild.begin(), rebuild.end(), host) == rebuild.end()) rebuild.push_back(host);
+    }
+}
+
+void PhysicsWorld::refreshAabb(btCollisionObject& o) {
+    // In a step Bullet refreshes the boxes of awake objects itself; doing it here too would move
+    // them in the broadphase twice.
+    if (stepping_ && o.isActive()) return;
+    world_->updateSingleAabb(&o);
 }
 
 void PhysicsWorld::syncTransforms() {
@@ -610,7 +652,9 @@ void PhysicsWorld::placeStandalone(Collider& c, const Pose& pose) {
 
 void PhysicsWorld::fixedStep() {
     flush();
+    stepping_ = true;
     pushPoses();
+    stepping_ = false;
     for (Rigidbody* rb : bodies_) {
         rb->stepStartVelocity_ = rb->velocity();
         if (rb->force_ == glm::vec3(0.0f) && rb->torque_ == glm::vec3(0.0f)) continue;
@@ -625,9 +669,9 @@ void PhysicsWorld::fixedStep() {
     world_->stepSimulation(dt, 1, dt);
     ++steps_;
     writeBack();
-    std::vector<Touch> touches;
-    collectTouches(touches);
-    dispatch(touches);
+    touches_.clear();
+    collectTouches(touches_);
+    dispatch(touches_);
 }
 
 void PhysicsWorld::writeBack() {
@@ -698,10 +742,16 @@ void PhysicsWorld::collectTouches(std::vector<Touch>& out) {
 }
 
 void PhysicsWorld::dispatch(std::vector<Touch>& touches) {
-    std::vector<PairRecord> next;
+    // Scratch lists kept between steps, so a step allocates nothing once the figures settle.
+    std::vector<PairRecord>& next = nextPairs_;
+    std::vector<PairRecord>& exits = exits_;
+    std::vector<size_t>& enters = enters_;
+    std::vector<size_t>& stays = stays_;
+    next.clear();
+    exits.clear();
+    enters.clear();
+    stays.clear();
     next.reserve(touches.size());
-    std::vector<PairRecord> exits;
-    std::vector<size_t> enters, stays;
     size_t i = 0, j = 0;
     while (i < pairs_.size() || j < touches.size()) {
         if (j == touches.size() || (i < pairs_.size() && pairs_[i].key < touches[j].key)) {
@@ -724,7 +774,7 @@ void PhysicsWorld::dispatch(std::vector<Touch>& touches) {
         next.push_back({t.key, Ref<Collider>(t.a), Ref<Collider>(t.b), t.trigger, announced});
         ++j;
     }
-    pairs_ = std::move(next);
+    pairs_.swap(next);
 
     auto find = [this](uint64_t key) -> PairRecord* {
         auto it = std::lower_bound(pairs_.begin(), pairs_.end(), key, [](const PairRecord& p, uint64_t k) { return p.key < k; });

@@ -32,7 +32,8 @@ struct RaycastHit {
 
 // Rigid bodies, colliders, triggers and line tests on Bullet (single-threaded, float build).
 // One per engine: the app and tests add it with Engine::addSystem. Each fixed step it takes the
-// poses of static and kinematic colliders from their transforms, steps Bullet once by 0.02 s,
+// poses of the colliders and bodies whose transforms changed (it watches them; the others are
+// not looked at), steps Bullet once by 0.02 s,
 // writes dynamic poses back and then calls onTrigger*/onCollision* on the enabled components
 // of both objects (and of the Rigidbody's object when the collider sits on a child).
 // Stay comes every step while two colliders touch; exit also comes when a collider is disabled,
@@ -49,6 +50,7 @@ public:
     static PhysicsWorld* instance();
 
     void fixedStep() override;
+    FrameCost frameCost() const override { return FrameCost::Physics; }
     void sceneWillUnload(Scene& scene) override;
     void sceneLoaded(Scene& scene) override;
     // Takes in the enabled colliders and bodies of a scene built before this world existed.
@@ -110,6 +112,8 @@ private:
     void addToBullet(PhysicsBody& body);
     void releaseStandalone(Collider& c);
     void pushPoses();
+    void movedCollider(Collider& c, std::vector<Rigidbody*>& rebuild);
+    void refreshAabb(btCollisionObject& o);
     void writeBack();
     void collectTouches(std::vector<Touch>& out);
     void dispatch(std::vector<Touch>& touches);
@@ -127,6 +131,12 @@ private:
     std::vector<Ref<Collider>> dirtyColliders_;
     std::vector<Ref<Rigidbody>> dirtyBodies_;
     std::vector<PairRecord> pairs_; // sorted by key
+    std::vector<Ref<Collider>> awakeStatics_, awakeScratch_;
+    std::vector<Touch> touches_;
+    std::vector<PairRecord> nextPairs_, exits_;
+    std::vector<size_t> enters_, stays_;
+    bool stepping_ = false;
+    uint64_t pushPass_ = 0;
     uint32_t nextId_ = 1;
     int64_t steps_ = 0;
     PhysicsWorld* previous_ = nullptr;

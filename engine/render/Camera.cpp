@@ -82,6 +82,19 @@ std::vector<Camera*> Camera::drawOrder(const std::vector<Camera*>& live) {
         if (ta != tb) return ta;
         return a->depth < b->depth;
     });
+    // A screen camera that wipes the whole screen hides everything drawn there before it.
+    auto covers = [](const Camera* c) {
+        const glm::vec4& v = c->viewport;
+        return c->targetTexture.empty() && (c->clearFlags == ClearFlags::Sky || c->clearFlags == ClearFlags::SolidColor) &&
+               v.x <= 0.0f && v.y <= 0.0f && v.x + v.z >= 1.0f && v.y + v.w >= 1.0f;
+    };
+    for (size_t i = out.size(); i-- > 0;) {
+        if (!covers(out[i])) continue;
+        size_t firstScreen = 0;
+        while (firstScreen < i && !out[firstScreen]->targetTexture.empty()) ++firstScreen;
+        out.erase(out.begin() + static_cast<std::ptrdiff_t>(firstScreen), out.begin() + static_cast<std::ptrdiff_t>(i));
+        break;
+    }
     return out;
 }
 

@@ -20,7 +20,9 @@ enum class ClearFlags { Sky = 0, SolidColor = 1, DepthOnly = 2, Nothing = 3 };
 //    they were enabled;
 //  - a camera clears only its own viewport rectangle, as its clear flags say: Sky and
 //    SolidColor wipe what lower cameras drew there, DepthOnly keeps their picture and draws on
-//    top (overlays, a picture-in-picture), Nothing keeps colour and depth.
+//    top (overlays, a picture-in-picture), Nothing keeps colour and depth;
+//  - so a screen camera is skipped when a later one clears the whole screen (Sky or SolidColor
+//    over the full viewport).
 class Camera : public Component {
 public:
     float fieldOfView = 60.0f; // vertical, degrees

@@ -286,6 +286,7 @@ struct Renderer::Impl {
                 prog->set("uUnlit", m.unlit ? 1.0f : 0.0f);
             }
             bindInstances(*list[i]->mesh, i);
+            stats->triangles += static_cast<int64_t>(list[i]->mesh->indexCount() / 3) * static_cast<int64_t>(j - i);
             glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(list[i]->mesh->indexCount()), GL_UNSIGNED_INT,
                                     nullptr, static_cast<GLsizei>(j - i));
             ++calls;
@@ -352,6 +353,7 @@ struct Renderer::Impl {
             if (instancing)
                 while (j < casters.size() && casters[j]->mesh == casters[i]->mesh) ++j;
             bindInstances(*casters[i]->mesh, i);
+            stats->triangles += static_cast<int64_t>(casters[i]->mesh->indexCount() / 3) * static_cast<int64_t>(j - i);
             glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(casters[i]->mesh->indexCount()), GL_UNSIGNED_INT,
                                     nullptr, static_cast<GLsizei>(j - i));
             ++calls;
@@ -450,6 +452,8 @@ struct Renderer::Impl {
             sky.set("uGround", rgb(cam.skyGround));
             sky.set("uSunDirection", sun.direction);
             sky.set("uSunColor", sun.color);
+            Fog* skyFog = Fog::current();
+            sky.set("uFog", skyFog ? glm::vec4(rgb(skyFog->color), 1.0f) : glm::vec4(0.0f));
             glBindVertexArray(emptyVao);
             glDrawArrays(GL_TRIANGLES, 0, 3);
             ++stats->drawCalls;
@@ -586,9 +590,11 @@ glm::ivec2 Renderer::frameSize() const { return window_.drawableSize(); }
 void Renderer::render() {
     if (!enabled_ || !impl_) {
         stats_ = {};
+        FrameStats::global().setDrawn(0, 0);
         return;
     }
     drawFrame();
+    FrameStats::global().setDrawn(stats_.drawCalls, stats_.triangles);
     Impl& m = *impl_;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m.sceneFbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);

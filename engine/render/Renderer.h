@@ -22,6 +22,7 @@ struct RenderStats {
     int objectsCulled = 0;   // mesh renderers outside a camera's view, summed over cameras
     int particles = 0;
     int cameras = 0;
+    int64_t triangles = 0;   // of mesh draws, shadow pass included
 };
 
 // An RGBA picture, top row first.
@@ -55,6 +56,7 @@ public:
     void setInstancing(bool on) { instancing_ = on; }
 
     void render() override;
+    FrameCost frameCost() const override { return FrameCost::Render; }
     // Draws the frame without presenting it (screenshots, tests, benchmarks).
     void drawFrame();
 

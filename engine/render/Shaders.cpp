@@ -145,14 +145,41 @@ uniform vec3 uHorizon;
 uniform vec3 uGround;
 uniform vec3 uSunDirection;
 uniform vec3 uSunColor;
+uniform vec4 uFog; // rgb, w = 1 when the scene has fog
 layout(location = 0) out vec4 outColor;
+float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+float noise(vec2 p) {
+    vec2 i = floor(p), f = fract(p);
+    vec2 u = f * f * (3.0 - 2.0 * f);
+    return mix(mix(hash(i), hash(i + vec2(1, 0)), u.x), mix(hash(i + vec2(0, 1)), hash(i + vec2(1, 1)), u.x), u.y);
+}
+float fbm(vec2 p) {
+    float v = 0.0, a = 0.5;
+    for (int i = 0; i < 5; ++i) {
+        v += a * noise(p);
+        p = p * 2.03 + vec2(17.0, 9.0);
+        a *= 0.5;
+    }
+    return v;
+}
 void main() {
     vec3 d = normalize(vDirection);
     vec3 c;
     if (d.y >= 0.0) c = mix(uHorizon, uTop, pow(d.y, 0.55));
     else c = mix(uHorizon, uGround, clamp(-d.y * 6.0, 0.0, 1.0));
     float s = max(dot(d, -uSunDirection), 0.0);
+    // Clouds on a layer high above: noise projected on a plane, thinning toward the horizon.
+    if (d.y > 0.0) {
+        vec2 uv = d.xz / (d.y + 0.12) * 1.3;
+        float n = fbm(uv);
+        float cover = smoothstep(0.46, 0.74, n) * smoothstep(0.02, 0.22, d.y);
+        vec3 lit = mix(vec3(0.72, 0.76, 0.84), vec3(1.0), clamp((n - 0.5) * 2.5, 0.0, 1.0));
+        lit *= 0.8 + 0.25 * uSunColor + 0.3 * pow(s, 8.0);
+        c = mix(c, lit, cover * 0.9);
+    }
     c += uSunColor * (pow(s, 900.0) * 1.4 + pow(s, 12.0) * 0.18);
+    // The horizon melts into the fog, so the world's far edge is never seen.
+    if (uFog.w > 0.0) c = mix(c, uFog.rgb, exp(-abs(d.y) * 14.0));
     outColor = vec4(c, 1.0);
 }
 )";

@@ -24,6 +24,7 @@ public:
     static bool exists();
 
     void lateFrame() override;
+    FrameCost frameCost() const override { return FrameCost::Animation; }
     void sceneWillUnload(Scene&) override { killAll(); }
     void advance(double gameDelta, double realDelta);
 

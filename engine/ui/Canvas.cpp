@@ -17,11 +17,17 @@ static const auto reg = registerComponent<Canvas>("Canvas", [](TypeBuilder<Canva
     t.field("referenceResolution", &Canvas::referenceResolution)
         .field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
         .field("sortOrder", &Canvas::sortOrder)
-        .field("respectSafeArea", &Canvas::respectSafeArea);
+        .field("respectSafeArea", &Canvas::respectSafeArea)
+        .field("scaleWithSmallerSide", &Canvas::scaleWithSmallerSide)
+        .field("avoidAdverts", &Canvas::avoidAdverts);
 });
 
-float Canvas::scaleFactorFor(glm::vec2 screen) const {
+float Canvas::scaleFactorFor(glm::vec2 screen, float pixelsPerPoint) const {
     if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || screen.x <= 0 || screen.y <= 0) return 1.0f;
+    if (scaleWithSmallerSide) {
+        float fit = std::min(screen.x / referenceResolution.x, screen.y / referenceResolution.y);
+        return std::max(fit, pixelsPerPoint * kMinUnitPoints);
+    }
     float match = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
     float w = std::log2(screen.x / referenceResolution.x);
     float h = std::log2(screen.y / referenceResolution.y);

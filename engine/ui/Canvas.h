@@ -13,14 +13,21 @@ namespace iw::ui {
 // for 16:9 keeps its proportions on 19.5:9 and 4:3 screens. With `respectSafeArea` the canvas
 // rect is the screen's safe area (no buttons under a notch or rounded corner). Canvases draw
 // and take touches in `sortOrder`, higher on top; equal orders keep the order they appeared.
+// With `scaleWithSmallerSide` the unit follows the smaller of the two ratios (everything made
+// for the reference fits on any aspect) but never drops below a third of a point, so 30-unit
+// text stays readable on small, dense phones. With `avoidAdverts` the canvas keeps out of the
+// strip the UI system reserves for an advert banner.
 class Canvas : public Component {
 public:
     glm::vec2 referenceResolution{1920.0f, 1080.0f};
     float matchWidthOrHeight = 0.5f;
     int sortOrder = 0;
     bool respectSafeArea = true;
+    bool scaleWithSmallerSide = false;
+    bool avoidAdverts = true;
+    static constexpr float kMinUnitPoints = 1.0f / 3.0f;
 
-    float scaleFactorFor(glm::vec2 screenSize) const;
+    float scaleFactorFor(glm::vec2 screenSize, float pixelsPerPoint = 1.0f) const;
     // Of the last layout.
     float scaleFactor() const { return scale_; }
     const Rect& rect() const { return rect_; }

@@ -82,20 +82,57 @@ struct Font::Impl {
 };
 
 std::string Font::pathOf(FontStyle style) {
-    return style == FontStyle::Bold ? "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
-                                    : "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    switch (style) {
+    case FontStyle::Bold: return "/usr/share/fonts/truetype/lato/Lato-Bold.ttf";
+    case FontStyle::Display: return "/usr/share/fonts/opentype/bebas-neue/BebasNeue-Regular.otf";
+    default: return "/usr/share/fonts/truetype/lato/Lato-Regular.ttf";
+    }
 }
 
-Font& Font::get(FontStyle style) {
-    static std::array<std::unique_ptr<Font>, 2> fonts;
-    auto& f = fonts[static_cast<size_t>(style)];
-    if (!f) f = std::make_unique<Font>(pathOf(style));
+std::string Font::fallbackPathOf(FontStyle style) {
+    return style == FontStyle::Regular ? "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+                                       : "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+}
+
+namespace {
+// Own faces at 0..2, DejaVu fallbacks at 3..5.
+std::unique_ptr<Font>& slot(size_t i) {
+    static std::array<std::unique_ptr<Font>, 6> fonts;
+    return fonts[i];
+}
+Font& fallback(FontStyle style) {
+    auto& f = slot(3 + static_cast<size_t>(style));
+    if (!f) f = std::make_unique<Font>(Font::fallbackPathOf(style));
     return *f;
+}
+} // namespace
+
+Font& Font::get(FontStyle style) {
+    auto& f = slot(static_cast<size_t>(style));
+    if (f) return *f;
+    static bool missing[3] = {false, false, false};
+    bool& gone = missing[static_cast<size_t>(style)];
+    if (!gone) {
+        try {
+            f = std::make_unique<Font>(pathOf(style));
+            return *f;
+        } catch (const std::runtime_error&) {
+            gone = true; // no font package: every text still shows, in DejaVu
+        }
+    }
+    return fallback(style);
+}
+
+Font& Font::forText(FontStyle style, std::string_view utf8) {
+    Font& own = get(style);
+    for (char32_t c : decodeUtf8(utf8))
+        if (c > U' ' && !own.hasGlyph(c)) return fallback(style);
+    return own;
 }
 
 Font::Font(const std::string& path) : impl_(std::make_unique<Impl>()) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot open font '" + path + "' (package fonts-dejavu-core)");
+    if (!in) throw std::runtime_error("cannot open font '" + path + "' (packages fonts-lato, fonts-bebas-neue, fonts-dejavu-core)");
     impl_->data.assign(std::istreambuf_iterator<char>(in), {});
     if (!stbtt_InitFont(&impl_->info, impl_->data.data(), stbtt_GetFontOffsetForIndex(impl_->data.data(), 0)))
         throw std::runtime_error("cannot read font '" + path + "'");

@@ -10,7 +10,10 @@
 
 namespace iw::ui {
 
-enum class FontStyle { Regular = 0, Bold = 1 };
+// Text in Lato (regular, bold); titles and numbers in the display face, Bebas Neue. A text with
+// a character its face lacks (arrows, stars) is drawn in DejaVu Sans, as is every text on a
+// machine without the font packages.
+enum class FontStyle { Regular = 0, Bold = 1, Display = 2 };
 
 // Decodes UTF-8; a malformed or truncated sequence becomes U+FFFD, so player-visible text from
 // data never drops characters silently or reads past its end.
@@ -35,13 +38,17 @@ struct FontPage {
     mutable uint32_t glGeneration = 0;
 };
 
-// One TrueType face (DejaVu Sans or its bold), loaded once from the system font folder.
-// Metrics need no atlas, so text lays out the same headless.
+// One TrueType or OpenType face, loaded once from the system font folder. Metrics need no
+// atlas, so text lays out the same headless.
 class Font {
 public:
-    // Throws std::runtime_error when the font file is missing.
+    // The face of a style (its DejaVu fallback when the file is missing). Throws
+    // std::runtime_error when even the fallback is missing.
     static Font& get(FontStyle style);
+    // The face that can draw all of `utf8`: the style's own, else DejaVu.
+    static Font& forText(FontStyle style, std::string_view utf8);
     static std::string pathOf(FontStyle style);
+    static std::string fallbackPathOf(FontStyle style);
 
     explicit Font(const std::string& path);
     ~Font();

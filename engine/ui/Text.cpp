@@ -16,8 +16,9 @@ constexpr AnchorNames::Names kAnchors{{{"UpperLeft", ui::TextAnchor::UpperLeft},
                                        {"LowerLeft", ui::TextAnchor::LowerLeft},
                                        {"LowerCenter", ui::TextAnchor::LowerCenter},
                                        {"LowerRight", ui::TextAnchor::LowerRight}}};
-using StyleNames = ui::NamedEnumTraits<ui::FontStyle, 2>;
-constexpr StyleNames::Names kStyles{{{"regular", ui::FontStyle::Regular}, {"bold", ui::FontStyle::Bold}}};
+using StyleNames = ui::NamedEnumTraits<ui::FontStyle, 3>;
+constexpr StyleNames::Names kStyles{
+    {{"regular", ui::FontStyle::Regular}, {"bold", ui::FontStyle::Bold}, {"display", ui::FontStyle::Display}}};
 } // namespace
 
 void FieldTraits<ui::TextAnchor>::read(ui::TextAnchor& v, const json& j, FieldContext*) {
@@ -48,7 +49,8 @@ static const auto reg = registerComponent<Text>("Text", [](TypeBuilder<Text>& t)
 const TextLayout& Text::layout() const {
     Key key{text, fontStyle, rect(), {fontSize * pixelScale().y, alignment, wrap, lineSpacing}};
     if (!hasCache_ || !(key == cachedKey_)) {
-        cached_ = layoutText(Font::get(fontStyle), text, key.box, key.ts);
+        cachedFont_ = &Font::forText(fontStyle, text);
+        cached_ = layoutText(*cachedFont_, text, key.box, key.ts);
         cachedKey_ = std::move(key);
         hasCache_ = true;
     }
@@ -61,7 +63,7 @@ void Text::buildMesh(UiMesh& mesh) const {
     const TextLayout& l = layout();
     if (l.glyphs.empty()) return;
     float px = fontSize * pixelScale().y;
-    const FontPage& page = Font::get(fontStyle).page(px);
+    const FontPage& page = cachedFont_->page(px);
     float k = px / page.pixelSize;
     auto emit = [&](glm::vec2 offset, const Color& col) {
         for (const TextLayout::Place& g : l.glyphs) {

@@ -44,6 +44,7 @@ private:
     mutable Key cachedKey_;
     mutable TextLayout cached_;
     mutable bool hasCache_ = false;
+    mutable Font* cachedFont_ = nullptr;
 };
 
 } // namespace iw::ui

@@ -8,12 +8,34 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScreenMetrics.h"
 #include "engine/ui/UiRenderer.h"
 
 #include <algorithm>
+#include <typeinfo>
+#include <utility>
+#include <vector>
 
 namespace iw::ui {
 namespace {
+// What the layout does with a component, by its dynamic type. Looked up once per type: the
+// layout visits every component of every UI object each frame, and a failing dynamic_cast
+// costs hundreds of instructions.
+enum class LayoutRole : uint8_t { None, Rect, Graphic, Button };
+
+LayoutRole roleOf(const Component& c) {
+    static std::vector<std::pair<const std::type_info*, LayoutRole>> known;
+    const std::type_info* type = &typeid(c);
+    for (const auto& [t, role] : known)
+        if (t == type) return role;
+    LayoutRole role = LayoutRole::None;
+    if (dynamic_cast<const RectTransform*>(&c)) role = LayoutRole::Rect;
+    else if (dynamic_cast<const Graphic*>(&c)) role = LayoutRole::Graphic;
+    else if (dynamic_cast<const Button*>(&c)) role = LayoutRole::Button;
+    known.emplace_back(type, role);
+    return role;
+}
+
 UiSystem* g_ui = nullptr;
 }
 
@@ -41,6 +63,39 @@ Rect UiSystem::safeArea() const {
     glm::vec2 s = screenSize();
     Rect r{{insets_.x, insets_.w}, {s.x - insets_.z, s.y - insets_.y}};
     r.max = glm::max(r.max, r.min);
+    return r;
+}
+
+float UiSystem::pixelsPerPoint() const {
+    return pixelsPerPoint_ > 0 ? pixelsPerPoint_ : ScreenMetrics::pixelsPerPoint(screenSize());
+}
+
+void UiSystem::reserveAdvertBanner(BannerEdge edge) {
+    if (edge == bannerEdge_) return;
+    bannerEdge_ = edge;
+    layoutFrame_ = -1; // lay out again before the next draw or touch
+}
+
+glm::vec2 UiSystem::bannerPixels() const {
+    glm::vec2 px = ScreenMetrics::bannerPixels(screenSize(), pixelsPerPoint());
+    float room = safeArea().width();
+    return px.x > room && room > 0 ? px * (room / px.x) : px;
+}
+
+glm::vec2 UiSystem::advertStrip() const {
+    if (bannerEdge_ == BannerEdge::None) return glm::vec2(0.0f);
+    float h = bannerPixels().y;
+    return bannerEdge_ == BannerEdge::Top ? glm::vec2(h, 0.0f) : glm::vec2(0.0f, h);
+}
+
+Rect UiSystem::rootRectFor(const Canvas& c) const {
+    Rect r = c.respectSafeArea ? safeArea() : Rect{{0, 0}, screenSize()};
+    if (!c.avoidAdverts) return r;
+    Rect safe = safeArea();
+    glm::vec2 strip = advertStrip();
+    r.max.y = std::min(r.max.y, safe.max.y - strip.x);
+    r.min.y = std::max(r.min.y, safe.min.y + strip.y);
+    r.max.y = std::max(r.max.y, r.min.y);
     return r;
 }
 
@@ -77,10 +132,9 @@ void UiSystem::layout() {
     layoutFrame_ = Time::frameCount();
     layoutScreen_ = screen_;
     glm::vec2 screen = screenSize();
-    Rect full{{0, 0}, screen};
     for (Canvas* c : Canvas::drawOrder()) {
-        Rect root = c->respectSafeArea ? safeArea() : full;
-        float scale = c->scaleFactorFor(screen);
+        Rect root = rootRectFor(*c);
+        float scale = c->scaleFactorFor(screen, pixelsPerPoint());
         c->setLayout(root, scale);
         layoutObject(c->gameObject(), root, Affine{}, scale, true, root);
     }
@@ -89,7 +143,12 @@ void UiSystem::layout() {
 void UiSystem::layoutObject(GameObject& o, const Rect& parent, Affine f, float unit, bool isRoot, const Rect& rootRect) {
     if (!o.activeInHierarchy()) return;
     Rect lr = parent;
-    RectTransform* rt = o.getComponent<RectTransform>();
+    RectTransform* rt = nullptr;
+    for (auto& comp : o.components())
+        if (!comp->destroyed() && roleOf(*comp) == LayoutRole::Rect) {
+            rt = static_cast<RectTransform*>(comp.get());
+            break;
+        }
     if (isRoot) lr = rootRect;
     else if (rt && rt->enabled()) lr = rt->computeRect(parent, unit);
     if (!isRoot) {
@@ -107,11 +166,13 @@ void UiSystem::layoutObject(GameObject& o, const Rect& parent, Affine f, float u
     for (auto& comp : o.components()) {
         Component* c = comp.get();
         if (c->destroyed() || !c->enabled()) continue;
-        if (auto* g = dynamic_cast<Graphic*>(c)) {
+        const LayoutRole role = roleOf(*c);
+        if (role == LayoutRole::Graphic) {
+            auto* g = static_cast<Graphic*>(c);
             g->setLayout(screen, pixelScale);
             drawList_.push_back(g);
-        } else if (auto* btn = dynamic_cast<Button*>(c)) {
-            btn->applyTint();
+        } else if (role == LayoutRole::Button) {
+            static_cast<Button*>(c)->applyTint();
         }
     }
     for (Transform* child : o.transform().children()) layoutObject(child->gameObject(), lr, f, unit, false, rootRect);

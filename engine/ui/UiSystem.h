@@ -52,6 +52,19 @@ public:
     // Insets in pixels (notch, rounded corners, gesture bar); canvases keep inside them.
     void setSafeAreaInsets(float left, float top, float right, float bottom);
     Rect safeArea() const;
+    // Points are the platform's density-independent pixels; 0 derives them from the screen size.
+    void setPixelsPerPoint(float ppp) { pixelsPerPoint_ = ppp > 0 ? ppp : 0.0f; }
+    float pixelsPerPoint() const;
+    // A standard advert banner shows along the safe area's top (+1) or bottom (-1) edge, or
+    // none (0); canvases that avoid adverts lay out in the rest of the safe area.
+    enum class BannerEdge { None, Top, Bottom };
+    void reserveAdvertBanner(BannerEdge edge);
+    BannerEdge advertBannerEdge() const { return bannerEdge_; }
+    // The banner's size in pixels for this screen, and the strip kept for it (top, bottom).
+    glm::vec2 bannerPixels() const;
+    glm::vec2 advertStrip() const;
+    // The rect a canvas lays out in: the safe area (or the screen) less the advert strip.
+    Rect rootRectFor(const Canvas& canvas) const;
 
     // Draws the canvases over every frame of `renderer`.
     void attachRenderer(Renderer& renderer);
@@ -84,6 +97,7 @@ public:
 
     void pollInput() override;
     void lateFrame() override { layout(); }
+    FrameCost frameCost() const override { return FrameCost::Ui; }
     void sceneWillUnload(Scene&) override;
 
 private:
@@ -104,6 +118,8 @@ private:
     Renderer* renderer_ = nullptr;
     glm::ivec2 screen_{1280, 720};
     glm::vec4 insets_{0.0f}; // left, top, right, bottom
+    BannerEdge bannerEdge_ = BannerEdge::None;
+    float pixelsPerPoint_ = 0.0f;
     std::vector<Graphic*> drawList_;
     int64_t layoutFrame_ = -1;
     glm::ivec2 layoutScreen_{0};

@@ -8,7 +8,9 @@
 #include "game/services/AdsUtility.h"
 #include "game/services/CustomAnalytics.h"
 #include "game/ui/SoundManager.h"
+#include "game/gameplay/GameManagerBike.h"
 #include "kits/motorbike/BikeFollowCamera.h"
+#include "engine/core/Scene.h"
 
 namespace iw::game {
 
@@ -110,9 +112,15 @@ Routine GameManager::bikeRoutine(int level) {
         if (auto* follow = cam->getComponent<kits::BikeFollowCamera>()) follow->target = bike;
 }
 
+// The robot's set comes only while the robot is the body on screen: a player already riding
+// keeps the bike's. A level with its own bike buttons (GameManagerBike) does without the HUD's.
 Routine GameManager::robotControlsRoutine() {
     co_await WaitForSeconds(12.0f);
-    setActive(convertToJetButton, true);
+    GameObject* r = robot.get();
+    if (!r || !r->activeInHierarchy()) co_return;
+    GameManagerBike* own = gameObject().scene().findObjectOfType<GameManagerBike>();
+    if (own && !own->onFoot()) co_return;
+    if (!own) setActive(convertToJetButton, true);
     setActive(robotControls, true);
     setActive(jetControls, false);
 }

@@ -3,6 +3,9 @@
 #include "engine/anim/ClipPlayer.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/TypeRegistry.h"
+#include "game/gameplay/GamePlayManager.h"
+#include "game/ui/GpUiManager.h"
+#include "kits/minimap/MiniMap.h"
 #include "kits/motorbike/BikeFollowCamera.h"
 
 namespace iw::game {
@@ -25,7 +28,10 @@ static const auto reg = registerComponent<GameManagerBike>("GameManagerBike", []
         .field("RobotPos", &G::RobotPos)
         .field("BikePos", &G::BikePos)
         .field("HintText", &G::HintText)
-        .field("stunts", &G::stunts);
+        .field("stunts", &G::stunts)
+        .field("ButtonCanvas", &G::ButtonCanvas)
+        .field("hud", &G::hud)
+        .field("miniMap", &G::miniMap);
     t.op("RobotToBikeFun", &G::RobotToBikeFun)
         .op("BikeToRobotFun", &G::BikeToRobotFun)
         .op("ButtonActive", &G::ButtonActive)
@@ -56,6 +62,25 @@ void GameManagerBike::start() {
     if (GameObject* body = TransformerRobo.get()) Anim = body->getComponent<ClipPlayer>();
 }
 
+void GameManagerBike::update() {
+    if (GameObject* canvas = ButtonCanvas.get()) {
+        GpUiManager* h = hud.get();
+        const bool show = !(h && h->isGamePaused);
+        if (canvas->activeSelf() != show) canvas->setActive(show);
+    }
+    // The bike can leave the ground through the gameplay manager's take-off: the way back to
+    // the robot waits until it has landed.
+    if (mode_ == Mode::Riding && robotButtonDue_) {
+        GameObject* b = bike();
+        const bool grounded = b && b->activeSelf();
+        if (GameObject* button = RobotButton.get(); button && button->activeSelf() != grounded) button->setActive(grounded);
+    }
+}
+
+void GameManagerBike::followWithMinimap(GameObject* body) {
+    if (kits::MiniMap* m = miniMap.get()) m->target = body;
+}
+
 GameObject* GameManagerBike::bike() const { return vehicle.empty() ? nullptr : vehicle[0].get(); }
 
 GameObject* GameManagerBike::robotBody() const {
@@ -75,6 +100,10 @@ GameObject* GameManagerBike::robotCamPart() const {
 }
 
 void GameManagerBike::RobotToBikeFun() {
+    if (mode_ != Mode::OnFoot) return;
+    mode_ = Mode::ToBike;
+    // The robot's own routines stop before it is put away (fire held, flight).
+    if (GamePlayManager* m = GamePlayManager::instance.get()) m->RobotLeaving();
     setActive(robotBody(), false);
     setActive(TransformerRobo, true);
     playClip(Anim.get(), "RobotToBike", 1.5f);
@@ -101,12 +130,21 @@ Routine GameManagerBike::robotToBike() {
         cam->target = bike();
         cam->snap();
     }
+    followWithMinimap(bike());
+    mode_ = Mode::Riding;
     co_await WaitForSeconds(1.0);
     setActive(RobotButton, true);
+    robotButtonDue_ = true;
+    // Every arrival on the bike offers the take-off, not only one at a fixed time.
+    ButtonActive();
 }
 
 void GameManagerBike::BikeToRobotFun() {
-    BikePos = bike();
+    GameObject* b = bike();
+    if (mode_ != Mode::Riding || !b || !b->activeSelf()) return;
+    mode_ = Mode::ToRobot;
+    robotButtonDue_ = false;
+    BikePos = b;
     setActive(robotBody(), false);
     setActive(bike(), false);
     setActive(bikeCameraObject, false);
@@ -127,6 +165,8 @@ Routine GameManagerBike::bikeToRobot() {
     setActive(TransformerRobo, false);
     setActive(robotBody(), true);
     setActive(robotCamPart(), true);
+    followWithMinimap(Robot.get());
+    mode_ = Mode::OnFoot;
     co_await WaitForSeconds(1.0);
     setActive(BikeButton, true);
     setActive(PauseButton, true);

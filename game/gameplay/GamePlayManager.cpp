@@ -1,5 +1,7 @@
 #include "game/gameplay/GamePlayManager.h"
 #include "game/core/GameConstants.h"
+#include "game/core/GameManager.h"
+#include "game/gameplay/BikeGun.h"
 #include "game/gameplay/HeroControllerExtension.h"
 #include "game/gameplay/HomingMissile_Launcher.h"
 #include "game/gameplay/LauncherMechanics_Handler.h"
@@ -9,10 +11,16 @@
 #include "game/levels/DamageManager.h"
 #include "game/levels/DropPerson.h"
 #include "game/levels/FinalSpotHandler.h"
+#include "game/levels/HiestHandler.h"
 #include "game/levels/LevelHandler.h"
 #include "game/levels/PersonHitHandler.h"
+#include "game/levels/PersonSwitchingHandler.h"
+#include "game/levels/petrolPumpBlastHandler.h"
 #include "game/levels/PickUpHandler.h"
 #include "game/levels/PlayerController.h"
+#include "game/levels/RobotBattleHandler.h"
+#include "game/levels/RoofTopFireHandler.h"
+#include "game/levels/TriosLevelHandler.h"
 #include "game/levels/level_complete.h"
 #include "game/levels/Plant_Bomb.h"
 #include "game/levels/Spy_Office_Level.h"
@@ -38,9 +46,12 @@
 #include "kits/enemy/EnemyAI.h"
 #include "kits/enemy/EnemyAttack.h"
 #include "kits/enemy/EnemyDamage.h"
+#include "kits/flight/EnemyPlane.h"
 #include "kits/minimap/MiniMap.h"
 #include "kits/motorbike/BikeFollowCamera.h"
 #include "kits/motorbike/FlyingBikeController.h"
+#include "kits/motorbike/MotorbikeController.h"
+#include "engine/physics/CharacterMotor.h"
 #include "engine/render/PostProcessProfile.h"
 #include "kits/locomotion/HeroCamera.h"
 #include "kits/locomotion/HeroCtrl.h"
@@ -128,6 +139,7 @@ static const auto reg = registerComponent<GamePlayManager>("GamePlayManager", []
         .field("flyingConversionButtons", &M::flyingConversionButtons)
         .field("robocarConversionButtons", &M::robocarConversionButtons)
         .field("dummyenv", &M::dummyenv)
+        .field("bikeWeapons", &M::bikeWeapons)
         .field("downCheck", &M::downCheck);
     t.op("SetLevelType", &M::SetLevelType)
         .op("ShowWeaponary", &M::ShowWeaponary)
@@ -151,7 +163,8 @@ static const auto reg = registerComponent<GamePlayManager>("GamePlayManager", []
         .op("OnEquipWeaponPressed", &M::OnEquipWeaponPressed)
         .op("OnPickUpPressed", &M::OnPickUpPressed)
         .op("SetFlying", &M::SetFlying)
-        .op("flyHandler", &M::flyHandler);
+        .op("flyHandler", &M::flyHandler)
+        .op("OnVehicleRocket", &M::OnVehicleRocket);
 });
 
 void GamePlayManager::awake() {
@@ -176,6 +189,8 @@ void GamePlayManager::wire(bool on) {
     link(on, LevelHandler::ShowWeaponary, this, &M::ShowWeaponary);
     link(on, LevelHandler::SetStartPosition, this, &M::SetStartPosition);
     link(on, LevelHandler::SetEnemiesToKill, this, &M::SetEnemiesToKill);
+    link(on, RobotBattleHandler::SetEnemiesToKill, this, &M::SetEnemiesToKill);
+    link(on, RobotBattleHandler::ShowLevelObjective, this, &M::ShowLevelObjective);
     link(on, GpUiManager::OnFlyPressed, this, &M::OnFlyPressed);
     link(on, GpUiManager::OnFirePressed, this, &M::OnFirePressed);
     link(on, GpUiManager::OnEquipWeaponPressed, this, &M::OnEquipWeaponPressed);
@@ -197,22 +212,27 @@ void GamePlayManager::wire(bool on) {
     link(on, ObjectiveDialogueHandler::ShowControls, this, &M::ShowControls);
     link(on, PickUpHandler::OnPickingPosition, this, &M::OnPickingPosition);
     link(on, AccidentHandler::ShowLevelObjective, this, &M::ShowLevelObjective);
+    link(on, HiestHandler::ShowLevelObjective, this, &M::ShowLevelObjective);
+    link(on, petrolPumpBlastHandler::ShowLevelObjective, this, &M::ShowLevelObjective);
     link(on, PersonHitHandler::ShowLevelObjective, this, &M::ShowLevelObjective);
     link(on, AmbulanceHandler::ShowLevelObjective, this, &M::ShowLevelObjective);
-    link(on, FinalSpotHandler::LevelCompleteHandler, this, &M::LevelCompleteHandler);
+    link(on, RoofTopFireHandler::ShowLevelObjective, this, &M::ShowLevelObjective);
+    link(on, TriosLevelHandler::ShowLevelObjective, this, &M::ShowLevelObjective);
     link(on, level_complete::LevelCompleteHandler, this, &M::LevelCompleteHandler);
-    link(on, capture_picture::LevelCompleteHandler, this, &M::LevelCompleteHandler);
     link(on, Spy_Office_Level::LevelCompleteHandler, this, &M::LevelCompleteHandler);
+    link(on, capture_picture::LevelCompleteHandler, this, &M::LevelCompleteHandler);
+    link(on, FinalSpotHandler::LevelCompleteHandler, this, &M::LevelCompleteHandler);
     link(on, Plant_Bomb::LevelCompleteHandler, this, &M::LevelCompleteHandler);
-    link(on, PauseHandler::ShowGameControls, this, &M::ShowControls);
-    link(on, PauseHandler::OnRestartPressed, this, &M::OnRestartPressed);
     link(on, kits::EnemyDamage::EnemyKilled, this, &M::EnemyKilled);
     link(on, LevelEndHandler::OnNextPressed, this, &M::OnNextPressed);
     link(on, LevelEndHandler::OnRestartPressed, this, &M::OnRestartPressed);
-    link(on, DropPerson::OnDropingPosition, this, &M::OnDropingPosition);
-    link(on, TutorialHandler::DisableJoyStick, this, &M::DisableJoyStick);
-    link(on, TutorialHandler::LevelCompleteHandler, this, &M::TutuorialEnd);
     link(on, kits::HeroCtrl::RobotFlyingStopped, this, &M::RobotFlyingStopped);
+    link(on, PauseHandler::ShowGameControls, this, &M::ShowControls);
+    link(on, PauseHandler::OnRestartPressed, this, &M::OnRestartPressed);
+    link(on, TutorialHandler::LevelCompleteHandler, this, &M::TutuorialEnd);
+    link(on, TutorialHandler::DisableJoyStick, this, &M::DisableJoyStick);
+    link(on, TriosLevelHandler::SetPickUpPosition, this, &M::SetPickUpPosition);
+    link(on, DropPerson::OnDropingPosition, this, &M::OnDropingPosition);
     link(on, GpUiManager::OnSwitchToRobotMode, this, &M::ConverToRobot);
     link(on, GpUiManager::OnSwitchTojetMode, this, &M::ConvertToGroundBike);
     link(on, GpUiManager::OnFlyingCarMode, this, &M::FlyingBikeActive);
@@ -228,16 +248,25 @@ void GamePlayManager::onEnable() {
 void GamePlayManager::onDisable() {
     wire(false);
     kits::EnemyAI::setAllHoldFire(false);
+    kits::EnemyPlane::setAllHoldOff(false);
 }
 
 // Enemies wait while the HUD is not running: behind the objective dialog, a pause or the end.
 void GamePlayManager::holdEnemyFire() {
     GpUiManager* hud = gpUiManager.get();
     kits::EnemyAI::setAllHoldFire(hud && hud->isGamePaused);
+    kits::EnemyPlane::setAllHoldOff(hud && hud->isGamePaused);
 }
 
 void GamePlayManager::start() {
     setActive(dummyenv, false);
+    // The opening scene plays before the objective: nothing to steer yet.
+    if (GpUiManager* hud = gpUiManager.get(); hud && hud->isGamePaused) hud->HoldControlSetsUntilObjective();
+    // Unarmed and with no tally until the level hands out weapons and a count.
+    if (GpUiManager* hud = gpUiManager.get()) {
+        hud->ShowWeaponControls(false);
+        hud->ShowEnemyTally(totalEnemiesToKill > 0);
+    }
     if (SoundManager* s = SoundManager::instance()) s->SetGp(true);
     // Shows 0/0 on levels that never announce a count.
     startCoroutine(refreshEnemyBar(10.0f));
@@ -250,6 +279,17 @@ void GamePlayManager::start() {
 void GamePlayManager::update() {
     smooth_camera_move();
     holdEnemyFire();
+    holdRobotInput();
+}
+
+// Keys and pads reach the robot directly: they too wait for the objective's OK (and a pause).
+void GamePlayManager::holdRobotInput() {
+    kits::HeroCtrl* c = playerController.get();
+    GpUiManager* hud = gpUiManager.get();
+    if (!c || !hud) return;
+    const bool hold = hud->isGamePaused;
+    if (hold && c->readAxes) c->h = c->v = 0.0f;
+    c->readAxes = !hold;
 }
 
 void GamePlayManager::smooth_camera_move() {
@@ -264,14 +304,29 @@ void GamePlayManager::smooth_camera_move() {
 Routine GamePlayManager::conversionButtonsSetUp() {
     const int level = GameConstants::currentLevel;
     switch (level) {
-    case 2: case 4: case 6: case 9:
+    // Level 9 opens with a flight shot but is played by the robot on foot, which flies.
+    case 2: case 4: case 6:
         if (GpUiManager* hud = gpUiManager.get()) hud->JetControlsActive();
         if (level != 6) // the flying body is unarmed there
             for (Ref<GameObject>* o : {&fire, &rocket, &jetGun1, &jetGun2, &jetGun3}) setActive(*o, false);
         setActive(playerCam, false);
         break;
-    case 10: case 11: case 12: case 13: case 14:
-        co_await WaitForSeconds(level == 12 ? 2.0 : 12.0);
+    case 10: case 11: case 12: case 13: case 14: {
+        const double setUpAt = level == 12 ? 2.0 : 12.0;
+        // The bike levels show only the bike's set, from the bike's arrival; the take-off is
+        // not offered before there is a bike to take off (level 12's bike comes after 11 s).
+        if (level >= 11 && level <= 13) {
+            if (GpUiManager* hud = gpUiManager.get()) hud->RobotControlsHide();
+            double waited = 0.0;
+            while (!(groundBike && groundBike->activeInHierarchy())) {
+                co_await NextFrame();
+                waited += Time::deltaTime();
+            }
+            if (GpUiManager* hud = gpUiManager.get()) hud->RccControlsActive();
+            if (waited < setUpAt) co_await WaitForSeconds(setUpAt - waited);
+        } else {
+            co_await WaitForSeconds(setUpAt);
+        }
         // 10 and 14 start on foot and turn into the bike with buttons of their own: a robot
         // still on foot keeps its camera and controls.
         if ((level == 10 || level == 14) && !(groundBike && groundBike->activeInHierarchy())) break;
@@ -279,6 +334,7 @@ Routine GamePlayManager::conversionButtonsSetUp() {
         setActive(playerCam, false);
         if (GpUiManager* hud = gpUiManager.get()) hud->RccControlsActive();
         break;
+    }
     default:
         co_await WaitForSeconds(12.0);
         setActive(playerCam, true);
@@ -293,7 +349,11 @@ std::string GamePlayManager::enemyBarText() const {
 
 Routine GamePlayManager::refreshEnemyBar(float delay) {
     co_await WaitForSeconds(delay);
-    if (GpUiManager* hud = gpUiManager.get()) hud->UpdateEnemyBar(enemyBarText());
+    GpUiManager* hud = gpUiManager.get();
+    if (!hud) co_return;
+    hud->UpdateEnemyBar(enemyBarText());
+    // "0/0" or "1/0" says nothing: a level without a count to reach has no tally.
+    hud->ShowEnemyTally(totalEnemiesToKill > 0);
 }
 
 void GamePlayManager::SetPickUpPosition(ScenePoint pickingPosition) { pickingUpPosition = pickingPosition; }
@@ -313,6 +373,15 @@ void GamePlayManager::SetStartPosition(ScenePoint startPosition) {
     if (!player || !point) return;
     player->transform().setPosition(point->transform().position());
     player->transform().setRotation(point->transform().rotation());
+    if (kits::HeroCamera* camera = playerCamera.get()) camera->snap(); // behind the new facing
+    // Levels that start on the bike start it where the level starts, not where it was parked.
+    if (GameManager::groupOf(GameConstants::currentLevel) != GameManager::Group::Bike) return;
+    if (GameObject* bike = groundBike.get()) {
+        if (auto* ride = bike->getComponent<kits::MotorbikeController>()) ride->PlaceAt(point->transform().position(), point->transform().rotation());
+        else bike->transform().setPositionAndRotation(point->transform().position(), point->transform().rotation());
+        if (GameObject* cam = bikeCamera.get())
+            if (auto* follow = cam->getComponent<kits::BikeFollowCamera>()) follow->snap();
+    }
 }
 
 void GamePlayManager::SetEnemiesToKill(int enemyCount) {
@@ -322,19 +391,35 @@ void GamePlayManager::SetEnemiesToKill(int enemyCount) {
 
 // The extension's weapon objects, in the order the robot draws them.
 void GamePlayManager::ShowWeaponary() {
+    if (GpUiManager* hud = gpUiManager.get()) hud->ShowWeaponControls(true);
+    setActive(bikeWeapons, true);
     HeroControllerExtension* extension = playerControllerExtension.get();
     if (!extension) return;
     for (Ref<GameObject>* weapon : {&extension->miniGun, &extension->miniGun2, &extension->rocketLauncher})
         setActive(*weapon, true);
 }
 
+// Fire and rocket act on the body on screen: the robot's guns, or the vehicle's.
 void GamePlayManager::OnFirePressed(bool check) {
+    if (GameObject* v = vehicleOnScreen()) {
+        if (auto* gun = v->getComponentInChildren<BikeGun>()) gun->Fire(check);
+        return;
+    }
     for (Ref<MiniGun_FireScript_Handler>* gun : {&miniGunFireHandler, &miniGunFireHandler2})
         if (MiniGun_FireScript_Handler* g = gun->get()) g->fireButton_State(check);
 }
 
 void GamePlayManager::OnRocketFirePressed() {
+    if (vehicleOnScreen()) {
+        OnVehicleRocket();
+        return;
+    }
     if (LauncherMechanics_Handler* launcher = rocketLauncherHandler.get()) launcher->rocketLauncher_Clicked();
+}
+
+void GamePlayManager::OnVehicleRocket() {
+    if (GameObject* v = vehicleOnScreen())
+        if (auto* gun = v->getComponentInChildren<BikeGun>()) gun->Rocket();
 }
 
 namespace {
@@ -391,7 +476,11 @@ void GamePlayManager::SetYAxis(int minY, int maxY) {
 
 void GamePlayManager::EnemyKilled() {
     ++enemiesKilledSoFar;
-    if (GameConstants::currentLevel <= GameConstants::TotalLevels) {
+    // A special level that announced a fixed number (the ring road's riders) ends on its last
+    // kill like a regular one; waves that announce themselves keep the health-restore rule.
+    LevelHandler* handler = levelHandler.get();
+    const bool fixedTally = handler && handler->criminalsToKill > 0 && handler->criminalsToKill == totalEnemiesToKill;
+    if (GameConstants::currentLevel <= GameConstants::TotalLevels || fixedTally) {
         startCoroutine(refreshEnemyBar(0.0f));
         if (enemiesKilledSoFar == totalEnemiesToKill && currentLevelType != 3) {
             Time::setTimeScale(0.3f);
@@ -514,13 +603,43 @@ Routine GamePlayManager::equipWeaponHandler() {
 }
 
 void GamePlayManager::OnPickUpPressed() {
+    if (!robotOnScreen() && vehicleOnScreen()) {
+        carryOnVehicle();
+        return;
+    }
     if (kits::HeroCtrl* c = playerController.get()) c->PickUpPerson();
+}
+
+// The person climbs onto the vehicle: a passenger shows on both bike bodies, so they stay
+// aboard through a take-off or a landing.
+void GamePlayManager::carryOnVehicle() {
+    for (const Ref<GameObject>* body : {&groundBike, &jet})
+        if (GameObject* b = body->get())
+            if (Transform* seat = b->transform().find("Passenger")) seat->gameObject().setActive(true);
+    if (GameObject* j = jet.get(); j && j->activeInHierarchy()) setFlightSpeed(20.0f);
+    if (GameObject* b = groundBike.get())
+        if (auto* ride = b->getComponent<kits::MotorbikeController>()) ride->parked = false;
+    if (auto* persons = gameObject().scene().findObjectOfType<PersonSwitchingHandler>()) persons->SwitchPersons();
+    HasPickedUpPerson();
 }
 
 // The robot has reached the person: it is stood where the pick-up clip lines up with them, and
 // the pick-up button comes up.
 void GamePlayManager::OnPickingPosition() {
     if (GpUiManager* hud = gpUiManager.get()) hud->ManagePickUp();
+    if (!robotOnScreen()) {
+        // A vehicle waits at the person, facing the way the point gives, for the pick-up button.
+        GameObject* point = pickingUpPosition.get();
+        if (GameObject* bike = groundBike.get(); bike && bike->activeInHierarchy()) {
+            if (auto* ride = bike->getComponent<kits::MotorbikeController>()) {
+                ride->PlaceAt(bike->transform().position(), point ? point->transform().rotation() : bike->transform().rotation());
+                ride->parked = true;
+            }
+        } else if (GameObject* j = jet.get(); j && j->activeInHierarchy()) {
+            setFlightSpeed(0.0f);
+        }
+        return;
+    }
     GameObject* player = myPlayer.get();
     GameObject* point = pickingUpPosition.get();
     if (player && point) {
@@ -637,6 +756,24 @@ kits::FlyingBikeController* GamePlayManager::flightController() const {
     return body ? body->getComponent<kits::FlyingBikeController>() : nullptr;
 }
 
+// The vehicle whose body is live, if any (the transformation bodies do not count).
+GameObject* GamePlayManager::vehicleOnScreen() const {
+    for (const Ref<GameObject>* body : {&groundBike, &jet})
+        if (GameObject* b = body->get(); b && b->activeInHierarchy()) return b;
+    return nullptr;
+}
+
+bool GamePlayManager::robotOnScreen() const {
+    GameObject* p = myPlayer.get();
+    return p && p->activeInHierarchy();
+}
+
+void GamePlayManager::RobotLeaving() {
+    OnFireUp();
+    DisableJoyStick();
+    SetFlying(false);
+}
+
 void GamePlayManager::setFlightSpeed(float speed) {
     if (kits::FlyingBikeController* flight = flightController()) flight->forwardSpeed = speed;
 }
@@ -646,6 +783,8 @@ void GamePlayManager::setMinimapTarget(const Ref<GameObject>& body) {
 }
 
 void GamePlayManager::ConvertToGroundBike() {
+    if (!robotOnScreen()) return;
+    RobotLeaving();
     setActive(carButton, false);
     if (GameObject* body = transferRobo.get())
         if (GameObject* player = myPlayer.get()) body->transform().setPosition(player->transform().position());
@@ -718,6 +857,9 @@ void GamePlayManager::FlyingBikeActive() {
 Routine GamePlayManager::groundBikeToFlyingBike() {
     co_await WaitForSeconds(timeToTransform);
     copyLocalPosition(jet, convertedBike);
+    // It flies off the way the bike faced.
+    if (GameObject* j = jet.get())
+        if (GameObject* b = groundBike.get()) j->transform().setRotation(b->transform().rotation());
     setActive(jetParent, true);
     setActive(jetcam, true);
     setActive(bikeCamera, false);
@@ -741,6 +883,8 @@ void GamePlayManager::GroundCarActive() {
 // Its first step runs at once, inside the button's press.
 Routine GamePlayManager::flyingBikeToGroundBike() {
     copyLocalPosition(groundBike, convertedBike);
+    if (GameObject* b = groundBike.get())
+        if (GameObject* j = jet.get()) b->transform().setRotation(j->transform().rotation());
     setActive(jet, false);
     setActive(convertedBike, true);
     playClip(convertedFlyingbikeAnim.get(), "CloseFly", 0.0f);
@@ -751,6 +895,7 @@ Routine GamePlayManager::flyingBikeToGroundBike() {
     setActive(convertedBike, false);
     setActive(bikeCamera, true);
     setActive(groundBike, true);
+    setMinimapTarget(groundBike);
     co_await WaitForSeconds(1.0);
     if (GpUiManager* hud = gpUiManager.get()) hud->RccControlsActive();
     co_await WaitForSeconds(1.0);

@@ -40,14 +40,14 @@ class MiniGun_FireScript_Handler;
 // Wires a level together: it listens to the level handler, the HUD and the dialogs and passes
 // what they say on to the robot, the HUD and the level handler. It keeps the enemy tally.
 //
-// Subscribed today (enabled adds them in this order, disabled removes the same handlers):
-// the level handler's six announcements, the HUD's sixteen control events, the objective
-// dialog's and the pause dialog's events, and the level-end screen's two, the robot's health,
-// pick-up and landing reports, the locomotion kit's flight report, the rocket launcher's,
-// the mini-guns' and the missile's reports, the enemy kit's kills, the pick-up, drop and
-// final-spot scripts and the rescue opening scenes. Joining later with their owners: the robot-battle
-// script, the enemy kit's attack component, the
-// scripted city missions, the bomb and pigeon missions, the level-end screen and the tutorial.
+// Subscribed (enabled adds them in this order, disabled removes the same handlers): the level
+// handler's six announcements and the robot battle's count and objective, the HUD's sixteen
+// control events, the objective dialog's and the pause dialog's events, the level-end screen's
+// two, the robot's health, pick-up and landing reports, the locomotion kit's flight report, the
+// rocket launcher's, the mini-guns' and the missile's reports, the enemy kit's attacks and
+// kills, the pick-up, drop and final-spot scripts, the rescue and city missions' objective
+// requests, the police station's moved pick-up point, the bomb and pigeon missions and the
+// tutorial.
 class GamePlayManager : public Component {
 public:
     // The manager of the current scene; a destroyed one (an earlier load) reads as empty.
@@ -109,6 +109,7 @@ public:
     Ref<GameObject> flyingConversionButtons;
     Ref<GameObject> robocarConversionButtons;
     Ref<GameObject> dummyenv;
+    Ref<GameObject> bikeWeapons; // the bike's FIRE and ROCKET, shown in shooting levels
     RoutineHandle fireCo;
     bool downCheck = false;
 
@@ -147,6 +148,10 @@ public:
     void GroundCarActive();
     void BoostActive();
     void BoostDeActive();
+    // The robot is about to be put away for a vehicle: its fire and flight stop first.
+    void RobotLeaving();
+    // ROCKET of a control set that may be showing for a vehicle (the flight set).
+    void OnVehicleRocket();
 
     // The robot on foot: its flight, health, pick-up and landing reports.
     void SetFlying(bool value);
@@ -191,12 +196,16 @@ public:
 private:
     void wire(bool on);
     void holdEnemyFire();
+    void holdRobotInput();
     void reloadGamePlay();
     Routine refreshEnemyBar(float delay);
     Routine fireDelay();
     Routine endCamera();
     Routine conversionButtonsSetUp();
     kits::FlyingBikeController* flightController() const;
+    GameObject* vehicleOnScreen() const;
+    bool robotOnScreen() const;
+    void carryOnVehicle();
     void setFlightSpeed(float speed);
     void setMinimapTarget(const Ref<GameObject>& body);
     Routine robotToGroundBike();

@@ -1,5 +1,6 @@
 #include "game/gameplay/HeroControllerExtension.h"
 #include "game/core/GameConstants.h"
+#include "game/ui/SoundManager.h"
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
@@ -35,7 +36,8 @@ void X::ApplyDamage(float damage) {
     if (GameConstants::levelFailed || GameConstants::levelComplete) return;
     healthLeft = std::max(healthLeft - damage, 0.0f);
     NormalizedHealthLeft.raise(normalizedHealth());
-    if (AudioSource* s = metalSound.get()) s->play();
+    if (SoundManager* sound = SoundManager::instance()) sound->PlayHitSound(transform().position());
+    else if (AudioSource* s = metalSound.get()) s->play();
 }
 
 void X::AddHealth(float amount) {

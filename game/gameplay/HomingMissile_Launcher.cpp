@@ -1,4 +1,5 @@
 #include "game/gameplay/HomingMissile_Launcher.h"
+#include "game/ui/SoundManager.h"
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Scene.h"
@@ -105,7 +106,9 @@ void H::impact(GameObject* other) {
         made->setActive(true);
         scene.destroy(made, kBlastSeconds);
     }
-    if (auto* sound = getComponent<AudioSource>()) sound->play();
+    // Through the sound manager: the blast follows the effects volume and ducks the music.
+    if (SoundManager* sm = SoundManager::instance()) sm->PlayBlastSoundAt(transform().position());
+    else if (auto* sound = getComponent<AudioSource>()) sound->play();
     if (auto* r = getComponent<MeshRenderer>()) r->setEnabled(false);
     if (transform().childCount() > 0) transform().getChild(0).gameObject().setActive(false);
     if (CameraShake* shake = scene.findObjectOfType<CameraShake>()) {

@@ -10,19 +10,19 @@ static const auto reg = registerComponent<LauncherMechanics_Handler>("LauncherMe
                                                                      [](TypeBuilder<LauncherMechanics_Handler>& t) {
     t.field("rocketSpawn_Point", &LauncherMechanics_Handler::rocketSpawn_Point)
         .field("rocket", &LauncherMechanics_Handler::rocket)
-        .op("rocketLauncher_Clicked", &LauncherMechanics_Handler::rocketLauncher_Clicked);
+        .op("rocketLauncher_Clicked", &LauncherMechanics_Handler::rocketLauncher_Clicked)
+        .op("Rearm", &LauncherMechanics_Handler::Rearm);
 });
 
 void LauncherMechanics_Handler::rocketLauncher_Clicked() {
     SetRocketButton.raise(false);
-    startCoroutine(rearm());
+    // A delayed call, not a routine: it still comes when the robot is put away meanwhile
+    // (turned into a vehicle), so the button is not left locked for the attempt.
+    invoke("Rearm", static_cast<float>(kRearmSeconds));
     startCoroutine(launch());
 }
 
-Routine LauncherMechanics_Handler::rearm() {
-    co_await WaitForSeconds(kRearmSeconds);
-    SetRocketButton.raise(true);
-}
+void LauncherMechanics_Handler::Rearm() { SetRocketButton.raise(true); }
 
 Routine LauncherMechanics_Handler::launch() {
     if (SoundManager* s = SoundManager::instance()) s->SetRocketFiredSound(true);

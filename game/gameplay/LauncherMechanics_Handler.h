@@ -14,9 +14,9 @@ public:
     Ref<GameObject> rocket; // the missile to copy; kept inactive in the scene
 
     void rocketLauncher_Clicked();
+    void Rearm();
 
 private:
-    Routine rearm();
     Routine launch();
 };
 

@@ -65,6 +65,19 @@ void G::start() {
 
 void G::fireButton_State(bool check) { gunStartFiring = check; }
 
+// Put away while firing (the robot turned into a vehicle): the loop sound and the flash stop with
+// it, and the gun waits for a new press.
+void G::onDisable() {
+    if (!gunStartFiring && !firing) return;
+    gunStartFiring = false;
+    firing = false;
+    once = false;
+    newTarget = Ref<GameObject>();
+    if (SoundManager* sound = SoundManager::instance()) sound->SetMiniGunFiredSound(false);
+    setMuzzleFlash(false);
+    if (ParticleSystem* p = pst.get()) p->setEmissionEnabled(false);
+}
+
 void G::update() {
     GameObject* mount = ParentTransform.get();
     if (!mount) return;
@@ -134,9 +147,10 @@ void G::lateUpdate() {
     if (!gunStartFiring) {
         once = false;
         newTarget = Ref<GameObject>();
+        // Only on the frame firing ends: an idle gun has nothing to stop.
+        if (sound && firing) sound->SetMiniGunFiredSound(false);
         firing = false;
         stopping = true;
-        if (sound) sound->SetMiniGunFiredSound(false);
         setMuzzleFlash(false);
         if (ParticleSystem* p = pst.get()) p->setEmissionEnabled(false);
         return;

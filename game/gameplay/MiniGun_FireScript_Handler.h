@@ -53,6 +53,7 @@ public:
     void start() override;
     void update() override;
     void lateUpdate() override;
+    void onDisable() override;
 
     void fireButton_State(bool check);
     Routine scanTarget();

@@ -4,6 +4,7 @@
 #include "game/levels/CityPlan.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/data/Assets.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/TypeRegistry.h"
@@ -53,20 +54,34 @@ void CityBuilder::awake() { build(); }
 
 void CityBuilder::build() {
     auto started = std::chrono::steady_clock::now();
-    CityLayout layoutData;
+    // The plan follows from the layout text alone: a restart with an unchanged file reuses it
+    // (and with it the meshes); the objects and colliders are made anew in the new scene.
+    static std::string cachedText;
+    static std::shared_ptr<const CityPlan> cachedPlan;
+    std::string text;
     try {
-        layoutData = CityLayout::load(layout);
-    } catch (const CityLayoutError& e) {
-        log::error("{}", e.what());
-        Application::stopWithError(e.what());
-        return;
+        text = Assets::readText(layout);
+    } catch (const std::exception&) {
+        text.clear(); // the load below reports it
     }
-    plan_ = std::make_unique<CityPlan>(planCity(layoutData));
+    if (!cachedPlan || text.empty() || text != cachedText) {
+        CityLayout layoutData;
+        try {
+            layoutData = CityLayout::load(layout);
+        } catch (const CityLayoutError& e) {
+            log::error("{}", e.what());
+            Application::stopWithError(e.what());
+            return;
+        }
+        cachedPlan = std::make_shared<const CityPlan>(planCity(layoutData));
+        cachedText = std::move(text);
+    }
+    plan_ = cachedPlan;
     const CityPlan& plan = *plan_;
 
     GameObject& city = child(gameObject(), "City");
     GameObject& scenery = child(city, "Scenery");
-    CityMeshStats meshes = buildCityMeshes(plan, scenery);
+    CityMeshStats meshes = buildCityMeshes(plan_, scenery);
 
     // Colliders of a group are spread over one object per 240 m square: finding a collider's
     // body looks through the components of its object, which would grow with the whole city.

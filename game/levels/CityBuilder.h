@@ -36,7 +36,7 @@ protected:
 private:
     void build();
     void placeLandmarks();
-    std::unique_ptr<CityPlan> plan_;
+    std::shared_ptr<const CityPlan> plan_;
 };
 
 } // namespace iw::game

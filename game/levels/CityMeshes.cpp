@@ -280,11 +280,18 @@ const char* lookName(CityLook l) {
 
 } // namespace
 
-CityMeshStats buildCityMeshes(const CityPlan& plan, GameObject& parent) {
+namespace {
+struct CityMeshSet {
+    std::map<Key, std::shared_ptr<Mesh>> batches;
+    std::array<std::shared_ptr<Texture>, kCityLookCount> textures;
+};
+
+CityMeshSet makeCityMeshes(const CityPlan& plan) {
+    CityMeshSet set;
     CityPlan facades; // facade colours in the plan's order; parts may only use listed ones
     facades.facadeColors = plan.facadeColors;
     MeshWriter writer(plan);
-    std::map<Key, std::shared_ptr<Mesh>> batches;
+    std::map<Key, std::shared_ptr<Mesh>>& batches = set.batches;
     for (const CityPart& p : plan.parts) {
         bool wide = p.look == CityLook::Water || p.look == CityLook::Grass;
         float size = wide ? kWideChunk : kChunk;
@@ -298,13 +305,17 @@ CityMeshStats buildCityMeshes(const CityPlan& plan, GameObject& parent) {
         writer.add(p, *m, facades);
     }
 
-    std::shared_ptr<Texture> textures[kCityLookCount] = {
-        writer.palette.texture(), facadeAtlas(facades.facadeColors), Texture::find("road"),
-        Texture::find("sidewalk"),  Texture::find("grass"),            Texture::find("water")};
+    set.textures = {writer.palette.texture(), facadeAtlas(facades.facadeColors), Texture::find("road"),
+                    Texture::find("sidewalk"),  Texture::find("grass"),            Texture::find("water")};
+    for (auto& [k, mesh] : batches) mesh->recalculateBounds();
+    return set;
+}
+
+CityMeshStats placeCityMeshes(const CityMeshSet& set, GameObject& parent) {
+    const auto& textures = set.textures;
     CityMeshStats stats;
     Scene& scene = parent.scene();
-    for (auto& [k, mesh] : batches) {
-        mesh->recalculateBounds();
+    for (auto& [k, mesh] : set.batches) {
         GameObject* o = scene.createObject(fmt::format("{} {} {}", lookName(static_cast<CityLook>(k.look)), k.cx, k.cz), &parent);
         auto* r = o->addComponent<MeshRenderer>();
         r->setMesh(mesh);
@@ -316,6 +327,20 @@ CityMeshStats buildCityMeshes(const CityPlan& plan, GameObject& parent) {
         ++stats.renderers;
     }
     return stats;
+}
+} // namespace
+
+CityMeshStats buildCityMeshes(const CityPlan& plan, GameObject& parent) { return placeCityMeshes(makeCityMeshes(plan), parent); }
+
+CityMeshStats buildCityMeshes(const std::shared_ptr<const CityPlan>& plan, GameObject& parent) {
+    // The meshes follow from the plan alone; while the same plan lives (a restart), they are shared.
+    static std::weak_ptr<const CityPlan> cachedPlan;
+    static CityMeshSet cached;
+    if (cachedPlan.lock() != plan) {
+        cached = makeCityMeshes(*plan);
+        cachedPlan = plan;
+    }
+    return placeCityMeshes(cached, parent);
 }
 
 } // namespace iw::game

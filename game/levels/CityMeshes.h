@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <memory>
 
 namespace iw {
 class GameObject;
@@ -20,5 +21,7 @@ struct CityMeshStats {
 // texture and the facades in an atlas of tinted window textures, so one batch holds every
 // colour of its look.
 CityMeshStats buildCityMeshes(const CityPlan& plan, GameObject& parent);
+// Same, sharing the meshes of the last call made with this very plan.
+CityMeshStats buildCityMeshes(const std::shared_ptr<const CityPlan>& plan, GameObject& parent);
 
 } // namespace iw::game

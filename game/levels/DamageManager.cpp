@@ -1,4 +1,5 @@
 #include "game/levels/DamageManager.h"
+#include "game/ui/SoundManager.h"
 #include "game/core/GameConstants.h"
 #include "game/gameplay/GamePlayManager.h"
 #include "game/levels/PlayerController.h"
@@ -66,6 +67,7 @@ void DamageManager::playHitSound() {
     auto* source = shot->addComponent<AudioSource>();
     source->playOnAwake = false;
     source->spatial = true;
+    if (SoundManager* sm = SoundManager::instance()) source->volume = sm->soundValue;
     source->playOneShot(clip);
     scene.destroy(shot, clip->length() + 0.1f);
 }

@@ -3,6 +3,9 @@
 #include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/input/Input.h"
+#include "engine/core/GameObject.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 
 #include <algorithm>
@@ -25,7 +28,9 @@ static const auto reg = registerComponent<D>("ForkLiftDriver", [](TypeBuilder<D>
         .field("acceleration", &D::acceleration)
         .field("turnRate", &D::turnRate)
         .field("driver", &D::driver)
-        .field("hiddenWhileDriving", &D::hiddenWhileDriving);
+        .field("hiddenWhileDriving", &D::hiddenWhileDriving)
+        .field("forks", &D::forks)
+        .field("carryTag", &D::carryTag);
 });
 
 void ForkLiftDriver::start() {
@@ -50,12 +55,57 @@ void ForkLiftDriver::update() {
     const glm::quat rotation = glm::normalize(transform().rotation() * turn);
     glm::vec3 forward = rotation * glm::vec3(0, 0, 1);
     forward.y = 0;
-    const glm::vec3 position = transform().position() + glm::normalize(forward) * speed_ * dt;
+    const glm::vec3 from = transform().position();
+    const glm::quat fromRotation = transform().rotation();
+    const glm::vec3 position = from + glm::normalize(forward) * speed_ * dt;
+    // A kinematic body goes through anything: it stops at solid things instead.
+    if (blockedAt(position, rotation) && !blockedAt(from, fromRotation)) {
+        speed_ = 0;
+        return;
+    }
+    carryLoads(from, fromRotation, position, rotation);
     if (Rigidbody* body = getComponent<Rigidbody>(); body && body->isKinematic && body->inWorld()) {
         body->movePosition(position);
         body->moveRotation(rotation);
     } else {
         transform().setPositionAndRotation(position, rotation);
+    }
+}
+
+bool ForkLiftDriver::blockedAt(const glm::vec3& position, const glm::quat& rotation) const {
+    const BoxCollider* box = getComponent<BoxCollider>();
+    if (!box || !box->enabled()) return false;
+    // The box as a capsule along its length, a little inside it so touching is not standing in.
+    const glm::vec3 half = box->size * 0.5f;
+    const float radius = std::max(0.05f, std::min(half.x, half.y) - 0.02f);
+    const float reach = std::max(0.0f, half.z - radius);
+    const glm::vec3 c = position + rotation * box->center;
+    const glm::vec3 along = rotation * glm::vec3(0, 0, reach);
+    for (Collider* other : Physics::overlapCapsule(c - along, c + along, radius)) {
+        if (!other || other->isTrigger || &other->gameObject() == &gameObject() || other->transform().isChildOf(transform())) continue;
+        if (const Rigidbody* b = other->attachedRigidbody(); b && !b->isKinematic) continue;
+        return true;
+    }
+    return false;
+}
+
+void ForkLiftDriver::carryLoads(const glm::vec3& from, const glm::quat& fromRotation, const glm::vec3& to, const glm::quat& toRotation) {
+    GameObject* f = forks.get();
+    if (!f || carryTag.empty()) return;
+    const glm::quat toLocal = glm::inverse(fromRotation);
+    const glm::vec3 forksLocal = toLocal * (f->transform().position() - from);
+    for (GameObject* load : GameObject::findGameObjectsWithTag(carryTag)) {
+        Rigidbody* body = load->getComponent<Rigidbody>();
+        if (!body || body->isKinematic) continue;
+        // On the tines (ahead of the mast, within their width) and lifted off the ground.
+        const glm::vec3 local = toLocal * (load->transform().position() - from);
+        const bool onTines = std::abs(local.x - forksLocal.x) < 0.7f && local.z > forksLocal.z - 0.2f &&
+                             local.z < forksLocal.z + 1.6f && local.y > forksLocal.y - 0.3f && local.y < forksLocal.y + 0.4f;
+        if (!onTines || local.y < 0.05f) continue;
+        load->transform().setPositionAndRotation(to + toRotation * local, toRotation * toLocal * load->transform().rotation());
+        // The move is the carrying; no sideways speed of its own left to slide it off.
+        body->setVelocity({0.0f, std::min(body->velocity().y, 0.0f), 0.0f});
+        body->setAngularVelocity(glm::vec3(0.0f));
     }
 }
 

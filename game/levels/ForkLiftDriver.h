@@ -1,6 +1,8 @@
 #pragma once
 #include "engine/core/Component.h"
 
+#include <glm/gtc/quaternion.hpp>
+
 #include <string>
 #include <vector>
 
@@ -19,6 +21,10 @@ public:
     float turnRate = 70.0f;      // degrees per second at full lock and full speed
     Ref<GameObject> driver;
     std::vector<Ref<GameObject>> hiddenWhileDriving;
+    // The forks: a load lifted off the ground on them (a rigidbody tagged carryTag) moves with
+    // the truck, so backing up does not slide the forks out from under it.
+    Ref<GameObject> forks;
+    std::string carryTag = "Crate";
 
     float speed() const { return speed_; }
 
@@ -26,6 +32,11 @@ public:
     void update() override;
 
 private:
+    // Whether the body's box, at that pose, would stand in something solid (walls, fences, the
+    // truck; not loose crates, which it pushes).
+    bool blockedAt(const glm::vec3& position, const glm::quat& rotation) const;
+    void carryLoads(const glm::vec3& from, const glm::quat& fromRotation, const glm::vec3& to, const glm::quat& toRotation);
+
     float speed_ = 0;
 };
 

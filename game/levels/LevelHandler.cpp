@@ -80,6 +80,23 @@ Routine LevelHandler::AddDelay() {
         if (isDualLevel) SetLevelType.raise(kDualLevel);
     }
     if (!isSpecialLevel(GameConstants::currentLevel)) SetPickingPosition();
+    else announceSpecialLevel();
+}
+
+// Special levels have no announcement of their own; a record that gives a pick-up point or a
+// fixed number of enemies is announced all the same, or its rescue and its tally could not
+// work (waves of a battle announce themselves and leave criminalCount at 0).
+void LevelHandler::announceSpecialLevel() {
+    LevelModel* record = levelModel.get();
+    if (!record) return;
+    if (isRescueLevel && record->pickingPosition) {
+        pickUpPosition = record->pickingPosition;
+        SetPickUpPosition.raise(pickUpPosition);
+    }
+    if ((isShootingLevel || isDualLevel) && record->criminalCount > 0) {
+        criminalsToKill = record->criminalCount;
+        SetEnemiesToKill.raise(criminalsToKill);
+    }
 }
 
 void LevelHandler::SetPickingPosition() {

@@ -61,6 +61,7 @@ protected:
     void onEnable() override;
 
 private:
+    void announceSpecialLevel();
     Routine AddDelay();
     Routine StartGamePlay();
     Routine SetGame();

@@ -14,7 +14,9 @@ static const auto reg = registerComponent<PickUpHandler>("PickUpHandler", [](Typ
 });
 
 void PickUpHandler::onTriggerEnter(Collider& other) {
-    if (once || !other.gameObject().compareTag("Player")) return;
+    // The robot or the vehicle it rides (the bike levels have no robot on screen).
+    const GameObject& o = other.gameObject();
+    if (once || !(o.compareTag("Player") || o.compareTag("Vehicle"))) return;
     once = true;
     if (GameObject* spot = finalSpot.get()) spot->setActive(true);
     hidePersonModel(gameObject());

@@ -4,7 +4,7 @@
 
 namespace iw::game {
 
-// The person to pick up: a trigger the robot walks or flies into. The first entry makes the
+// The person to pick up: a trigger the robot walks, flies or rides a vehicle into. The first entry makes the
 // drop point appear, takes the person off the ground and the marker off the map, and tells the
 // gameplay manager to stand the robot at the pick-up point.
 class PickUpHandler : public Component {

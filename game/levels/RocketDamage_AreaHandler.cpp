@@ -28,7 +28,7 @@ void RocketDamage_AreaHandler::onTriggerEnter(Collider& other) {
             enemy->ApplyDamage(kRocketDamage, glm::vec3(0), glm::vec3(0), &transform(), true, false, nullptr, glm::vec3(0));
 
     if (auto* r = rocket.getComponent<MeshRenderer>()) r->setEnabled(false);
-    if (SoundManager* s = SoundManager::instance()) s->PlayBlastSound();
+    if (SoundManager* s = SoundManager::instance()) s->PlayBlastSoundAt(rocket.transform().position());
     // Left to the scene rather than a routine here, so the rocket still goes if the enemy and
     // its area are removed within the second.
     rocket.scene().destroy(&rocket, 1.0f);

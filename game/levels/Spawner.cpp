@@ -12,7 +12,9 @@ static const auto reg = registerComponent<Spawner>("Spawner", [](TypeBuilder<Spa
         .field("timeSpawn", &Spawner::timeSpawn)
         .field("timeSpawnMax", &Spawner::timeSpawnMax)
         .field("enemyCount", &Spawner::enemyCount)
-        .field("radiun", &Spawner::radiun);
+        .field("radiun", &Spawner::radiun)
+        .field("maxSpawns", &Spawner::maxSpawns)
+        .field("spawned", &Spawner::spawned);
 });
 
 void Spawner::start() {
@@ -22,7 +24,7 @@ void Spawner::start() {
 void Spawner::update() {
     timeSpawn += 1;
     GameObject* original = Objectman.get();
-    if (!original) return;
+    if (!original || (maxSpawns > 0 && spawned >= maxSpawns)) return;
     const auto live = GameObject::findGameObjectsWithTag(original->tag());
     if (!(enemyCount > static_cast<float>(live.size())) || timeSpawn < static_cast<float>(framesBetweenSpawns())) return;
 
@@ -36,6 +38,7 @@ void Spawner::update() {
     // The template may wait inactive in the scene so that it is not counted or seen itself.
     if (copy) copy->setActive(true);
     lastSpawned = copy;
+    ++spawned;
     timeSpawn = 0;
 }
 

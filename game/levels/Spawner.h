@@ -13,6 +13,10 @@ public:
     int32_t timeSpawnMax = 0;
     float enemyCount = 0;
     int32_t radiun = 0;
+    // How many copies it makes in all; 0: no end. Live copies are counted by tag, so a spawner
+    // without an end replaces every enemy shot and a level that must be cleared could not end.
+    int32_t maxSpawns = 0;
+    int32_t spawned = 0;
 
     void start() override;
     void update() override;

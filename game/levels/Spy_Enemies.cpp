@@ -1,7 +1,9 @@
 #include "game/levels/Spy_Enemies.h"
+#include "game/ui/GpUiManager.h"
 #include "game/ui/SecondaryDialogueScript.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collider.h"
@@ -59,8 +61,13 @@ Routine Spy_Enemies::spyView() {
 Routine Spy_Enemies::handOver() {
     co_await WaitForSeconds(1.0f);
     show(robot, true);
-    show(robotControls, true);
-    show(jetControls, false);
+    // Through the HUD, so it knows the robot is what the player now steers.
+    if (GpUiManager* hud = gameObject().scene().findObjectOfType<GpUiManager>()) {
+        hud->RobotControlsActive();
+    } else {
+        show(robotControls, true);
+        show(jetControls, false);
+    }
 }
 
 } // namespace iw::game

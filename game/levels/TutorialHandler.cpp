@@ -128,6 +128,8 @@ Routine TutorialHandler::flying() {
     co_await WaitForSeconds(6.0);
     showText(4);
     setActive(pointerToFly, false);
+    // The look hint was for turning; left up it would sit over the right-hand controls.
+    if (!touchDetails.empty()) setActive(touchDetails[0], false);
     setActive(joyStickButton, true);
     co_await WaitForSeconds(6.0);
     showText(5);

@@ -1,4 +1,5 @@
 #include "game/levels/capture_picture.h"
+#include "game/ui/SoundManager.h"
 #include "game/ui/SecondaryDialogueScript.h"
 
 #include "engine/audio/AudioClip.h"
@@ -99,7 +100,10 @@ Routine capture_picture::photo() {
 
 Routine capture_picture::flash() {
     show(side_object_off, false);
-    if (AudioSource* a = audio.get(); a && capture_sound) a->playOneShot(capture_sound);
+    if (AudioSource* a = audio.get(); a && capture_sound) {
+        if (SoundManager* sm = SoundManager::instance()) a->volume = sm->soundValue;
+        a->playOneShot(capture_sound);
+    }
     show(side_object, true);
     co_await WaitForSeconds(3.0f);
     once = false;

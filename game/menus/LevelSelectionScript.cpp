@@ -58,11 +58,14 @@ void LevelSelectionScript::refreshCards() {
     GameObject* cards = levelCards.get();
     if (!cards) return;
     Transform& parent = cards->transform();
+    // Every locked card shows its lock; only the next one offers the video, so the screen
+    // reads as missions to play, not a wall of adverts.
+    const int next = levelsUnlocked() + 1;
     for (size_t i = 0; i < parent.childCount(); ++i) {
         const bool locked = static_cast<int>(i) > levelsUnlocked();
         Transform& card = parent.getChild(i);
-        for (size_t overlay = 0; overlay < 2 && overlay < card.childCount(); ++overlay)
-            card.getChild(overlay).gameObject().setActive(locked);
+        if (card.childCount() > 0) card.getChild(0).gameObject().setActive(locked);
+        if (card.childCount() > 1) card.getChild(1).gameObject().setActive(locked && static_cast<int>(i) == next);
     }
 }
 

@@ -1,8 +1,12 @@
 #include "game/services/AdsUtility.h"
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Ref.h"
 #include "engine/core/OpenUrl.h"
 #include "kits/ads/AdService.h"
+
+#include <optional>
 
 namespace iw::game {
 namespace {
@@ -26,7 +30,41 @@ std::string escape(const std::string& s) {
     for (char c : out) fixed += c == '+' ? std::string("%20") : std::string(1, c);
     return fixed;
 }
+struct Waiting {
+    bool started = false;
+    std::optional<int> banner; // -1: hidden
+    std::optional<int> interstitial;
+    bool native = false;
+    Ref<GameObject> nativeAnchor;
+};
+Waiting& waiting() {
+    static Waiting w;
+    return w;
+}
 } // namespace
+
+void AdsUtility::resetConsentGate(bool started) {
+    waiting() = {};
+    waiting().started = started;
+}
+
+bool AdsUtility::servicesStarted() { return waiting().started; }
+
+void AdsUtility::startServices(bool consent) {
+    AdService::current().initialize(consent);
+    Waiting w = std::move(waiting());
+    waiting() = {};
+    waiting().started = true;
+    if (w.interstitial) {
+        AdService& ads = AdService::current();
+        if (ads.hasNativeBridge()) ads.showInterstitial(*w.interstitial);
+    }
+    if (w.banner) {
+        if (*w.banner < 0) hideBanner();
+        else showBanner(*w.banner);
+    }
+    if (w.native) showNativeAd(w.nativeAnchor.get());
+}
 
 void AdsUtility::showAd(int placement) {
     ++ad_Counter;
@@ -35,17 +73,29 @@ void AdsUtility::showAd(int placement) {
         shown = 0;
         ad_Counter = 0;
     }
+    if (!waiting().started) {
+        if (!waiting().interstitial) waiting().interstitial = shown;
+        return;
+    }
     AdService& ads = AdService::current();
     if (ads.hasNativeBridge()) ads.showInterstitial(shown);
 }
 
 void AdsUtility::showBanner(int position) {
+    if (!waiting().started) {
+        waiting().banner = position;
+        return;
+    }
     AdService& ads = AdService::current();
     if (ads.hasNativeBridge()) ads.showBanner(position);
 }
 
 void AdsUtility::hideBanner() {
     log::info("Hiding Banner in Utils.");
+    if (!waiting().started) {
+        waiting().banner = -1;
+        return;
+    }
     AdService& ads = AdService::current();
     if (ads.hasNativeBridge()) ads.hideBanner();
 }
@@ -54,6 +104,11 @@ void AdsUtility::showRewardedVideo() {
     log::info("Rewarded Button Clicked... showRewardedVideo");
     AdService& ads = AdService::current();
     if (!ads.hasNativeBridge()) return;
+    if (!waiting().started) {
+        log::info("no rewarded video before the data-consent answer");
+        ads.showToast("No Video is Availble, Please Try Later.");
+        return;
+    }
     if (ads.isRewardedVideoAvailable(kRewardedPlacement)) {
         ads.showRewardedVideo(kRewardedPlacement);
         ads.loadRewardedVideo(kRewardedPlacement);
@@ -81,11 +136,21 @@ void AdsUtility::sendFeedbackEmail(const std::string& address) {
 }
 
 void AdsUtility::showNativeAd(GameObject* anchor) {
+    if (!waiting().started) {
+        waiting().native = anchor != nullptr;
+        waiting().nativeAnchor = anchor;
+        return;
+    }
     AdService& ads = AdService::current();
     if (ads.hasNativeBridge()) ads.showNativeAd(anchor);
 }
 
 void AdsUtility::hideNativeAd() {
+    if (!waiting().started) {
+        waiting().native = false;
+        waiting().nativeAnchor = nullptr;
+        return;
+    }
     AdService& ads = AdService::current();
     if (ads.hasNativeBridge()) ads.hideNativeAd();
 }

@@ -15,6 +15,14 @@ struct AdsUtility {
     static inline std::string fullClassName = "com.ironwing.game.NativeUtility";
     static inline std::string mainActivityClassName = "org.libsdl.app.SDLActivity";
 
+    // No advert request reaches the service before the player answered the data-consent
+    // question and the service was started with that answer: until then the last banner
+    // request, the first interstitial and the native panel wait, and are made at the start.
+    static void startServices(bool consent);
+    static bool servicesStarted();
+    // A new run (or test) begins with the question unanswered, or as given.
+    static void resetConsentGate(bool started = false);
+
     static void showAd(int placement);
     static void showBanner(int position); // 0 top, 1 bottom
     static void hideBanner();

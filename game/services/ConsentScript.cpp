@@ -53,7 +53,7 @@ void ConsentScript::openTermPolicy() { openUrl(TermConditionsLink); }
 void ConsentScript::initialiseServices(bool consent) {
     kits::AdService::InitializationSucceeded.unsubscribe(this, &ConsentScript::OnInitialised);
     kits::AdService::InitializationSucceeded.subscribe(this, &ConsentScript::OnInitialised);
-    kits::AdService::current().initialize(consent);
+    AdsUtility::startServices(consent);
     AdsUtility::showBanner(0);
 }
 

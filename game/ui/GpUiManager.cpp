@@ -24,10 +24,12 @@ static const auto reg = registerComponent<GpUiManager>("GpUiManager", [](TypeBui
         .field("rocketLauncherButton", &GpUiManager::rocketLauncherButton)
         .field("commonControls", &GpUiManager::commonControls)
         .field("rescueControls", &GpUiManager::rescueControls)
+        .field("weaponControls", &GpUiManager::weaponControls)
         .field("healthBarFiller", &GpUiManager::healthBarFiller)
         .field("timerFiller", &GpUiManager::timerFiller)
         .field("staminaFiller", &GpUiManager::staminaFiller)
         .field("criminalCount", &GpUiManager::criminalCount)
+        .field("enemyTally", &GpUiManager::enemyTally)
         .field("objectiveDialogue", &GpUiManager::objectiveDialogue)
         .field("levelCompleteDialogue", &GpUiManager::levelCompleteDialogue)
         .field("pauseDialogue", &GpUiManager::pauseDialogue)
@@ -36,6 +38,7 @@ static const auto reg = registerComponent<GpUiManager>("GpUiManager", [](TypeBui
         .field("jetmap", &GpUiManager::jetmap)
         .field("isGamePaused", &GpUiManager::isGamePaused)
         .field("isFlying", &GpUiManager::isFlying)
+        .field("controlSet", &GpUiManager::controlSet)
         .field("coinField", &GpUiManager::coinField)
         .field("coinText", &GpUiManager::coinText)
         .field("timeDecreaseAmount", &GpUiManager::timeDecreaseAmount)
@@ -65,6 +68,9 @@ static const auto reg = registerComponent<GpUiManager>("GpUiManager", [](TypeBui
         .op("RccControlsHide", &GpUiManager::RccControlsHide)
         .op("JetControlsActive", &GpUiManager::JetControlsActive)
         .op("JetControlsHide", &GpUiManager::JetControlsHide)
+        .op("ShowControlSet", &GpUiManager::ShowControlSet)
+        .op("ShowWeaponControls", &GpUiManager::ShowWeaponControls)
+        .op("HoldControlSetsUntilObjective", &GpUiManager::HoldControlSetsUntilObjective)
         .op("SetLevelType", &GpUiManager::SetLevelType)
         .op("SetFlying", &GpUiManager::SetFlying)
         .op("SetGamePaused", &GpUiManager::SetGamePaused)
@@ -168,12 +174,38 @@ void GpUiManager::JetBoostPressed() { raiseIfHeard(OnBoost); }
 void GpUiManager::JetBoostDactive() { raiseIfHeard(OnBoostDeactive); }
 
 
-void GpUiManager::RobotControlsActive() { setActive(robotCanvas, true); }
-void GpUiManager::RobotControlsHide() { setActive(robotCanvas, false); }
-void GpUiManager::RccControlsActive() { setActive(rccCanvas, true); }
-void GpUiManager::RccControlsHide() { setActive(rccCanvas, false); }
-void GpUiManager::JetControlsActive() { setActive(jetCanvas, true); }
-void GpUiManager::JetControlsHide() { setActive(jetCanvas, false); }
+void GpUiManager::ShowControlSet(int set) {
+    controlSet = set;
+    applyControlSet();
+}
+
+void GpUiManager::ShowWeaponControls(bool show) {
+    for (Ref<GameObject>& o : weaponControls) setActive(o, show);
+}
+
+void GpUiManager::hideControlSet(int set) {
+    if (controlSet == set) controlSet = kNoControlSet;
+    applyControlSet();
+}
+
+void GpUiManager::applyControlSet() {
+    const int shown = controlSetsHeld_ ? kNoControlSet : controlSet;
+    setActive(robotCanvas, shown == kRobotControlSet);
+    setActive(jetCanvas, shown == kFlightControlSet);
+    setActive(rccCanvas, shown == kBikeControlSet);
+}
+
+void GpUiManager::HoldControlSetsUntilObjective() {
+    controlSetsHeld_ = true;
+    applyControlSet();
+}
+
+void GpUiManager::RobotControlsActive() { ShowControlSet(kRobotControlSet); }
+void GpUiManager::RobotControlsHide() { hideControlSet(kRobotControlSet); }
+void GpUiManager::RccControlsActive() { ShowControlSet(kBikeControlSet); }
+void GpUiManager::RccControlsHide() { hideControlSet(kBikeControlSet); }
+void GpUiManager::JetControlsActive() { ShowControlSet(kFlightControlSet); }
+void GpUiManager::JetControlsHide() { hideControlSet(kFlightControlSet); }
 
 void GpUiManager::SetLevelType(int type) {
     // Never cleared: the scene is reloaded for every attempt.
@@ -189,6 +221,11 @@ void GpUiManager::ShowControls(GameObject* dialogueReference) {
     if (SoundManager* s = sounds()) s->SetGp(true);
     if (dialogueReference) dialogueReference->setActive(false);
     isGamePaused = false;
+    if (dialogueReference && dialogueReference == objectiveDialogue.get()) objectiveAccepted_ = true;
+    if (controlSetsHeld_) {
+        controlSetsHeld_ = false;
+        applyControlSet();
+    }
 }
 
 void GpUiManager::HideControls() {
@@ -198,7 +235,9 @@ void GpUiManager::HideControls() {
 
 void GpUiManager::ShowObjectiveDialogue(std::string objectiveText) {
     GameObject* dialog = objectiveDialogue.get();
-    if (!dialog) return;
+    // A later announcement of the same objective (the scene's end and the level's timer both
+    // send one) does not bring back a dialog the player has closed.
+    if (!dialog || objectiveAccepted_) return;
     dialog->setActive(true);
     if (auto* handler = dialog->getComponent<ObjectiveDialogueHandler>()) handler->SetObjectiveText(std::move(objectiveText));
 }
@@ -299,6 +338,8 @@ void GpUiManager::HealthLost() {
 void GpUiManager::UpdateEnemyBar(std::string enemiesKilledSoFar) {
     if (ui::Text* t = criminalCount.get()) t->setText(std::move(enemiesKilledSoFar));
 }
+
+void GpUiManager::ShowEnemyTally(bool show) { setActive(enemyTally, show); }
 
 void GpUiManager::ShowLoading() {
     if (SoundManager* s = sounds()) s->SetGp(false);

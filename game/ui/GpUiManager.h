@@ -45,10 +45,13 @@ public:
     Ref<ui::Button> rocketLauncherButton;
     std::vector<Ref<GameObject>> commonControls;
     std::vector<Ref<GameObject>> rescueControls; // entry 0: the pick-up button
+    // The robot's weapon buttons (and cross-hair): shown only while it carries its weapons.
+    std::vector<Ref<GameObject>> weaponControls;
     Ref<ui::Image> healthBarFiller;
     Ref<ui::Image> timerFiller;
     Ref<ui::Image> staminaFiller;
     Ref<ui::Text> criminalCount;
+    Ref<GameObject> enemyTally; // the tally's panel: shown only where there is a count to reach
     Ref<GameObject> objectiveDialogue;
     Ref<GameObject> levelCompleteDialogue;
     Ref<GameObject> pauseDialogue;
@@ -107,6 +110,16 @@ public:
     void JetBoostPressed();
     void JetBoostDactive();
 
+    // What the player steers, so the one control set the HUD shows; the others are hidden.
+    enum ControlSet : int32_t { kNoControlSet = 0, kRobotControlSet = 1, kFlightControlSet = 2, kBikeControlSet = 3 };
+    int32_t controlSet = kRobotControlSet;
+    void ShowControlSet(int set);
+    void ShowWeaponControls(bool show);
+    // An opening scene is playing: no control set shows (the one asked for is kept) until the
+    // objective dialog's OK.
+    void HoldControlSetsUntilObjective();
+    bool controlSetsHeld() const { return controlSetsHeld_; }
+
     // Control sets of the robot on foot, the jet and flying bike, and the ground bike.
     void RobotControlsActive();
     void RobotControlsHide();
@@ -127,12 +140,18 @@ public:
 
     void UpdateHealthBar(float healthLeft);
     void UpdateEnemyBar(std::string enemiesKilledSoFar);
+    void ShowEnemyTally(bool show);
     void ShowLoading();
     void ShowLevelCompleteDialogue();
     void ShowLevelFailDialogue();
     void ShowPauseDialogue();
 
 private:
+    void applyControlSet();
+    void hideControlSet(int set);
+    bool controlSetsHeld_ = false;
+    bool objectiveAccepted_ = false;
+
     void HealthLost();
     void setActive(Ref<GameObject>& object, bool on);
     void setEntryActive(std::vector<Ref<GameObject>>& list, size_t index, bool on);

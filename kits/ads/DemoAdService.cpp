@@ -9,6 +9,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiSystem.h"
 
 #include <cmath>
 #include <iterator>
@@ -86,9 +87,9 @@ const char* cardName(DemoAdService::Card c) {
 
 // The house promotions, shown in turn (never at random: a seeded run stays the same).
 const DemoAdService::Promo kPromos[] = {
-    {"IRONWING", "Fly, ride and fight across the whole city.", {1.00f, 0.55f, 0.12f, 1.0f}},
-    {"TWO MORE ROBOTS", "Earn coins in every level and unlock them both.", {0.25f, 0.62f, 1.00f, 1.0f}},
-    {"TAKE THE JET", "Fly the jet levels high above the towers.", {0.30f, 0.85f, 0.45f, 1.0f}},
+    {"IRONWING", "Fly, ride and fight across the city.", {1.00f, 0.55f, 0.12f, 1.0f}},
+    {"TWO MORE ROBOTS", "Earn coins and unlock them both.", {0.25f, 0.62f, 1.00f, 1.0f}},
+    {"TAKE THE JET", "Fly the jet high above the towers.", {0.30f, 0.85f, 0.45f, 1.0f}},
     {"DAILY REWARD", "Come back every day for free coins.", {1.00f, 0.80f, 0.20f, 1.0f}},
     {"SPY PIGEON", "Photograph the bank from the sky.", {0.75f, 0.45f, 1.00f, 1.0f}},
 };
@@ -100,6 +101,8 @@ DemoAdService::DemoAdService() = default;
 
 DemoAdService::~DemoAdService() {
     if (holding_ && Time::timeScale() == 0.0f) Time::setTimeScale(resumeScale_);
+    if (banner_.shown)
+        if (ui::UiSystem* u = ui::UiSystem::instance()) u->reserveAdvertBanner(ui::UiSystem::BannerEdge::None);
     // Views may outlive the service in a scene: their buttons must not call back into it.
     if (!sceneUsable()) return;
     for (CardView* v : {&bannerView_, &interstitialView_, &rewardedView_, &exitView_, &nativeView_})
@@ -319,9 +322,14 @@ void DemoAdService::sync() {
                 auto* rt = b->getComponent<ui::RectTransform>();
                 glm::vec2 a = bannerAnchor(banner_.position);
                 rt->anchorMin = rt->anchorMax = rt->pivot = a;
-                // A small margin from the screen's edges; none along the centre lines.
-                rt->anchoredPosition = {a.x == 0.5f ? 0.0f : (a.x == 0.0f ? 8.0f : -8.0f),
-                                        a.y == 0.5f ? 0.0f : (a.y == 0.0f ? 8.0f : -8.0f)};
+                // Flush with the safe area's edge, as network banners sit, in the strip the
+                // game's canvases keep free for it.
+                rt->anchoredPosition = {0.0f, 0.0f};
+                if (ui::UiSystem* u = ui::UiSystem::instance()) {
+                    auto* canvas = root->getComponent<ui::Canvas>();
+                    float unit = canvas->scaleFactorFor(u->screenSize(), u->pixelsPerPoint());
+                    rt->sizeDelta = u->bannerPixels() / std::max(unit, 1e-3f);
+                }
                 showPromo(bannerView_, all[banner_.promo]);
             }
         }
@@ -357,6 +365,16 @@ void DemoAdService::sync() {
         }
     }
     syncNative();
+    reserveStrip();
+}
+
+void DemoAdService::reserveStrip() {
+    ui::UiSystem* u = ui::UiSystem::instance();
+    if (!u) return;
+    using Edge = ui::UiSystem::BannerEdge;
+    Edge edge = Edge::None;
+    if (banner_.shown && banner_.position != 6) edge = bannerAnchor(banner_.position).y > 0.5f ? Edge::Top : Edge::Bottom;
+    u->reserveAdvertBanner(edge);
 }
 
 void DemoAdService::buildOverlay(Scene& s) {
@@ -365,6 +383,8 @@ void DemoAdService::buildOverlay(Scene& s) {
     canvas->sortOrder = kSortOrder;
     canvas->referenceResolution = {1920.0f, 1080.0f};
     canvas->matchWidthOrHeight = 0.5f;
+    canvas->scaleWithSmallerSide = true;
+    canvas->avoidAdverts = false; // the adverts are what the strip is kept for
     overlay_ = root;
 
     auto hookButton = [this](GameObject* o, Color c, float radius, std::function<void()> onClick) {
@@ -378,18 +398,19 @@ void DemoAdService::buildOverlay(Scene& s) {
               at({0, 1}, {0, 1}, {inset.x, -inset.y}, {120, size * 1.4f}));
     };
 
-    // Banner: the size of a phone leaderboard banner, clear of the HUD's corner buttons.
+    // Banner: a network's standard banner for the screen, sized in sync(); its contents are
+    // laid out in fractions of it, text at a readable size.
     {
         CardView& v = bannerView_;
-        GameObject* b = node(s, "Banner", root, at({0.5f, 1}, {0.5f, 1}, {0, -8}, {760, 100}));
+        GameObject* b = node(s, "Banner", root, at({0.5f, 1}, {0.5f, 1}, {0, 0}, {960, 150}));
         v.root = b;
-        v.frame = panel(b, kCardColor, 14, 3);
-        badge(b, 18, {14, 6});
-        v.title = label(s, b, "Title", "", 34, FontStyle::Bold, TextAnchor::MiddleLeft, kWhite, region({0.08f, 0.48f}, {0.74f, 0.94f}));
-        v.line = label(s, b, "Line", "", 24, FontStyle::Regular, TextAnchor::MiddleLeft, kWhite, region({0.08f, 0.08f}, {0.74f, 0.5f}));
+        v.frame = panel(b, kCardColor, 12, 3);
+        badge(b, 30, {12, 6});
+        v.title = label(s, b, "Title", "", 42, FontStyle::Bold, TextAnchor::MiddleLeft, kWhite, region({0.1f, 0.5f}, {0.74f, 0.95f}));
+        v.line = label(s, b, "Line", "", 30, FontStyle::Regular, TextAnchor::MiddleLeft, kWhite, region({0.03f, 0.05f}, {0.74f, 0.5f}));
         GameObject* cta = node(s, "Cta", b, region({0.77f, 0.18f}, {0.97f, 0.82f}));
         v.cta = hookButton(cta, Color::white(), 12, [this] { clicked("banner"); });
-        label(s, cta, "Label", "OPEN", 26, FontStyle::Bold, TextAnchor::MiddleCenter, kInk, fill());
+        label(s, cta, "Label", "OPEN", 34, FontStyle::Bold, TextAnchor::MiddleCenter, kInk, fill());
         b->setActive(false);
     }
 
@@ -413,7 +434,7 @@ void DemoAdService::buildOverlay(Scene& s) {
         CardView& v = interstitialView_;
         glm::vec2 size{1120, 660};
         GameObject* card = fullScreen(v, "Interstitial", size);
-        badge(card, 26, {34, 26});
+        badge(card, 30, {34, 26});
         v.title = label(s, card, "Title", "", 84, FontStyle::Bold, TextAnchor::MiddleCenter, kWhite, region({0.05f, 0.58f}, {0.95f, 0.86f}));
         v.line = label(s, card, "Line", "", 42, FontStyle::Regular, TextAnchor::MiddleCenter, kWhite, region({0.08f, 0.32f}, {0.92f, 0.58f}));
         GameObject* cta = node(s, "Cta", card, at({0.5f, 0}, {0.5f, 0}, {0, 56}, {460, 104}));
@@ -427,7 +448,7 @@ void DemoAdService::buildOverlay(Scene& s) {
         CardView& v = rewardedView_;
         glm::vec2 size{1120, 660};
         GameObject* card = fullScreen(v, "Rewarded", size);
-        badge(card, 26, {34, 26});
+        badge(card, 30, {34, 26});
         v.title = label(s, card, "Title", "", 84, FontStyle::Bold, TextAnchor::MiddleCenter, kWhite, region({0.05f, 0.6f}, {0.95f, 0.86f}));
         v.line = label(s, card, "Line", "", 42, FontStyle::Regular, TextAnchor::MiddleCenter, kWhite, region({0.08f, 0.4f}, {0.92f, 0.6f}));
         GameObject* track = node(s, "Progress", card, at({0.5f, 0}, {0.5f, 0}, {0, 170}, {880, 22}));
@@ -444,20 +465,27 @@ void DemoAdService::buildOverlay(Scene& s) {
     }
 
     {
+        // The exit dialog is the game's own question, so it wears the game's dialog style: a
+        // navy panel with an orange rim, the display face for the question, pill buttons.
         CardView& v = exitView_;
         glm::vec2 size{940, 520};
         GameObject* card = fullScreen(v, "ExitDialog", size);
+        v.frame->color = {0.07f, 0.12f, 0.22f, 0.98f};
         v.frame->borderColor = kPromos[0].accent;
-        label(s, card, "Question", "Do you want to exit?", 60, FontStyle::Bold, TextAnchor::MiddleCenter, kWhite,
-              region({0.05f, 0.6f}, {0.95f, 0.9f}));
-        label(s, card, "Line", "Your progress is saved. See you soon!", 34, FontStyle::Regular, TextAnchor::MiddleCenter,
-              kGrey, region({0.05f, 0.42f}, {0.95f, 0.6f}));
-        GameObject* yes = node(s, "Yes", v.root.get(), at({0.5f, 0.5f}, {0.5f, 0.5f}, {-200, -140}, {320, 112}));
-        hookButton(yes, {0.88f, 0.30f, 0.22f, 1.0f}, 56, [this] { answerExit(true); });
-        label(s, yes, "Label", "Yes", 44, FontStyle::Bold, TextAnchor::MiddleCenter, kWhite, fill());
-        GameObject* no = node(s, "No", v.root.get(), at({0.5f, 0.5f}, {0.5f, 0.5f}, {200, -140}, {320, 112}));
-        hookButton(no, kPromos[1].accent, 56, [this] { answerExit(false); });
-        label(s, no, "Label", "No", 44, FontStyle::Bold, TextAnchor::MiddleCenter, kWhite, fill());
+        label(s, card, "Question", "Do you want to exit?", 84, FontStyle::Display, TextAnchor::MiddleCenter,
+              kPromos[0].accent, region({0.05f, 0.6f}, {0.95f, 0.9f}));
+        label(s, card, "Line", "Your progress is saved. See you soon!", 36, FontStyle::Regular, TextAnchor::MiddleCenter,
+              kWhite, region({0.05f, 0.42f}, {0.95f, 0.6f}));
+        GameObject* yes = node(s, "Yes", v.root.get(), at({0.5f, 0.5f}, {0.5f, 0.5f}, {-200, -140}, {340, 110}));
+        ui::Image* yesImg = hookButton(yes, {0.24f, 0.32f, 0.45f, 1.0f}, 24, [this] { answerExit(true); });
+        yesImg->borderWidth = 4;
+        yesImg->borderColor = {1, 1, 1, 0.6f};
+        label(s, yes, "Label", "YES", 44, FontStyle::Bold, TextAnchor::MiddleCenter, kWhite, fill());
+        GameObject* no = node(s, "No", v.root.get(), at({0.5f, 0.5f}, {0.5f, 0.5f}, {200, -140}, {340, 110}));
+        ui::Image* noImg = hookButton(no, kPromos[0].accent, 24, [this] { answerExit(false); });
+        noImg->borderWidth = 4;
+        noImg->borderColor = {1, 1, 1, 0.6f};
+        label(s, no, "Label", "NO, STAY", 44, FontStyle::Bold, TextAnchor::MiddleCenter, kWhite, fill());
         v.root->setActive(false);
     }
 
@@ -489,7 +517,7 @@ void DemoAdService::syncNative() {
     v.root = o;
     builtFor_ = anchor;
     v.frame = panel(o, kCardColor, 16, 3);
-    label(s, o, "Badge", "AD", 20, FontStyle::Bold, TextAnchor::UpperLeft, kGrey, at({0, 1}, {0, 1}, {14, -8}, {100, 28}));
+    label(s, o, "Badge", "AD", 30, FontStyle::Bold, TextAnchor::UpperLeft, kGrey, at({0, 1}, {0, 1}, {14, -8}, {100, 42}));
     v.title = label(s, o, "Title", "", 44, FontStyle::Bold, TextAnchor::MiddleCenter, kWhite, region({0.05f, 0.56f}, {0.95f, 0.92f}));
     v.line = label(s, o, "Line", "", 28, FontStyle::Regular, TextAnchor::MiddleCenter, kWhite, region({0.05f, 0.32f}, {0.95f, 0.56f}));
     GameObject* cta = node(s, "Cta", o, region({0.28f, 0.06f}, {0.72f, 0.28f}));

@@ -106,6 +106,7 @@ private:
 
     bool sceneUsable() const;
     void sync();
+    void reserveStrip();
     void buildOverlay(Scene& scene);
     void syncNative();
     void showPromo(CardView& view, const Promo& promo) const;

@@ -34,7 +34,10 @@ static const auto reg = registerComponent<EnemyAI>("EnemyAI", [](TypeBuilder<Ene
         .field("legL", &EnemyAI::legL)
         .field("legR", &EnemyAI::legR)
         .field("armL", &EnemyAI::armL)
-        .field("armR", &EnemyAI::armR);
+        .field("armR", &EnemyAI::armR)
+        .field("onIdle", &EnemyAI::onIdle)
+        .field("onWalk", &EnemyAI::onWalk)
+        .field("onRun", &EnemyAI::onRun);
 });
 
 namespace {
@@ -81,6 +84,10 @@ void EnemyAI::update() {
     const float dt = Time::deltaTime();
     if (state_ != State::dead && damage_ && damage_->isDead()) {
         state_ = State::dead;
+        if (gait_ != 0) {
+            gait_ = 0;
+            onIdle.invoke();
+        }
         for (const Ref<GameObject>* limb : {&legL, &legR, &armL, &armR}) setPitch(*limb, 0.0f);
     }
     if (state_ == State::dead) {
@@ -180,6 +187,11 @@ void EnemyAI::face(glm::vec3 point, float dt) {
 }
 
 void EnemyAI::swingLimbs(float speed, float dt) {
+    const int gait = speed <= 0.0f ? 0 : speed <= walkSpeed ? 1 : 2;
+    if (gait != gait_) {
+        gait_ = gait;
+        (gait == 0 ? onIdle : gait == 1 ? onWalk : onRun).invoke();
+    }
     stride_ = speed > 0.0f ? stride_ + dt * speed * 2.2f : 0.0f;
     const float swing = speed > 0.0f ? std::sin(stride_) * std::min(40.0f, 10.0f * speed) : 0.0f;
     setPitch(legL, swing);

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/core/Binding.h"
 #include "engine/core/Component.h"
 
 #include <glm/glm.hpp>
@@ -34,6 +35,8 @@ public:
     float fallTime = 0.6f;
     float lyingHeight = 0.25f;              // height of the origin once fallen
     Ref<GameObject> legL, legR, armL, armR; // swung while walking
+    // Called when the gait changes, for bodies animated by clips instead of swung limbs.
+    Binding onIdle, onWalk, onRun;
 
     State state() const { return state_; }
 
@@ -71,6 +74,7 @@ private:
     float fallen_ = 0.0f;
     float standHeight_ = 0.0f;
     float yaw_ = 0.0f; // degrees about Y; enemies only ever turn about it
+    int gait_ = -1;    // 0 still, 1 walking, 2 running; -1 before the first frame
 };
 
 } // namespace iw::kits

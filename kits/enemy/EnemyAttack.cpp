@@ -45,7 +45,7 @@ bool EnemyAttack::Shoot(glm::vec3 aimPoint) {
     if (length < 1e-4f) return false;
     dir /= length;
 
-    sendCue(soundManager, "PlayEnemyFireSound");
+    sendCue(soundManager, "PlayEnemyFireSoundAt", from);
     if (ParticleSystem* p = tracer.get()) {
         p->transform().lookAt(from + dir);
         p->emit(tracerParticles);

@@ -11,6 +11,12 @@ inline void sendCue(Ref<GameObject>& receiver, const char* cue) {
     if (GameObject* o = receiver.get()) o->sendMessage(cue);
 }
 
+// A cue heard where it happens.
+inline void sendCue(Ref<GameObject>& receiver, const char* cue, const glm::vec3& at) {
+    if (!receiver) receiver = GameObject::find("SoundManager");
+    if (GameObject* o = receiver.get()) o->sendMessage(cue, nlohmann::json::array({at.x, at.y, at.z}));
+}
+
 // True when `o` or one of its parents carries `tag` (colliders often sit on a child).
 inline bool taggedInParents(const GameObject* o, std::string_view tag) {
     for (const Transform* t = o ? &o->transform() : nullptr; t; t = t->parent())

@@ -38,8 +38,8 @@ void EnemyDamage::die() {
     health = 0.0f;
     gameObject().setTag("Untagged");
     EnemyKilled.raise();
-    sendCue(soundManager, "PlayBlastSound");
-    if (ragdoll) sendCue(soundManager, "PlayEnemyDieSound");
+    sendCue(soundManager, "PlayBlastSoundAt", transform().position());
+    if (ragdoll) sendCue(soundManager, "PlayEnemyDieSoundAt", transform().position());
     if (GameObject* effect = deathEffect.get()) {
         Scene& scene = gameObject().scene();
         GameObject* made = scene.instantiate(*effect, transform().position(), transform().rotation());

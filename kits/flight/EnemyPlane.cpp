@@ -67,7 +67,7 @@ void EnemyPlane::update() {
     const glm::vec3 middle = c ? c->transform().position() : at;
 
     glm::vec3 want;
-    GameObject* target = findTarget();
+    GameObject* target = holdOff_ ? nullptr : findTarget();
     if (target) {
         want = target->transform().position() - at;
     } else {

@@ -28,6 +28,10 @@ public:
     // Where it is heading now (world space, unit length); for tests and the state dump.
     glm::vec3 heading() const { return heading_; }
     bool fixedFloor() const;
+    // While set, every enemy plane keeps to its orbit and neither chases nor shoots (the player
+    // is not playing yet: the objective dialog, a pause).
+    static void setAllHoldOff(bool hold) { holdOff_ = hold; }
+    static bool allHoldOff() { return holdOff_; }
 
 protected:
     void awake() override;
@@ -40,6 +44,7 @@ private:
     Ref<FlightModel> model_;
     Ref<WeaponController> weapons_;
     glm::vec3 heading_{0, 0, 1};
+    static inline bool holdOff_ = false;
 };
 
 } // namespace iw::kits

@@ -109,7 +109,13 @@ void HeroCamera::place(float dt) {
 }
 
 void HeroCamera::lateUpdate() {
-    if (!targetObject()) return;
+    GameObject* t = targetObject();
+    if (!t) return;
+    // The first view is from behind the body, whichever way it was placed facing.
+    if (!placed_) {
+        glm::vec3 f = t->transform().forward();
+        if (glm::length(glm::vec2(f.x, f.z)) > 1e-4f) angleX = glm::degrees(std::atan2(f.x, f.z));
+    }
     const float dt = Time::deltaTime();
     angleX += std::clamp(Input::getAxis(horizontalAxis), -1.0f, 1.0f) * xSpeed * dt;
     angleX = std::fmod(angleX, 360.0f);

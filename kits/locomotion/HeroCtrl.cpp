@@ -249,11 +249,16 @@ void HeroCtrl::leaveFlight(bool landed) {
 }
 
 void HeroCtrl::readInput() {
-    if (!readAxes) return;
+    if (!readAxes) {
+        readLastFrame_ = false;
+        return;
+    }
     const float ah = Input::getAxis(horizontalAxis);
     const float av = Input::getAxis(verticalAxis);
-    if (ah != lastAxisH_) h = ah;
-    if (av != lastAxisV_) v = av;
+    // Reading again after a pause takes the stick as it is now.
+    if (ah != lastAxisH_ || !readLastFrame_) h = ah;
+    if (av != lastAxisV_ || !readLastFrame_) v = av;
+    readLastFrame_ = true;
     lastAxisH_ = ah;
     lastAxisV_ = av;
 }
@@ -407,6 +412,23 @@ void HeroCtrl::moveInFlight(float dt, glm::vec2 input) {
         wasGrounded_ = true;
         RobotFlyingStopped.raise();
     }
+}
+
+// Put away in mid-air (turned into a vehicle), it comes back on its feet: the pulse routines end
+// with the object, and a flight left on would swallow the next fly press. Only flags change
+// here (other components may already be gone when a scene unloads); the landing itself is
+// done when it wakes. The game clears the HUD's flying flag itself when it puts the robot away.
+void HeroCtrl::onDisable() {
+    putAwayFlying_ = baseState == BaseState::Fly;
+    doFly = false;
+    isFlying = false;
+    isNotFlying = true;
+}
+
+void HeroCtrl::onEnable() {
+    if (!putAwayFlying_) return;
+    putAwayFlying_ = false;
+    leaveFlight(false);
 }
 
 void HeroCtrl::update() {

@@ -143,6 +143,8 @@ protected:
     void awake() override;
     void start() override;
     void update() override;
+    void onDisable() override;
+    void onEnable() override;
 
 private:
     Routine flyPulse(bool start);
@@ -166,11 +168,13 @@ private:
     float lastAxisH_ = 0.0f;
     float lastAxisV_ = 0.0f;
     bool lastCombatInput_ = false;
+    bool readLastFrame_ = true;
     bool combat_ = false;
     float airTime_ = 0.0f;
     float flightTime_ = 0.0f;
     float fallSpeed_ = 0.0f;
     bool landingPending_ = false;
+    bool putAwayFlying_ = false;
     bool wasGrounded_ = true;
 };
 

@@ -17,6 +17,7 @@ using B = MotorbikeController;
 static const auto reg = registerComponent<MotorbikeController>("MotorbikeController", [](TypeBuilder<MotorbikeController>& t) {
     t.field("horizontalAxis", &B::horizontalAxis)
         .field("verticalAxis", &B::verticalAxis)
+        .field("parked", &B::parked)
         .field("useInput", &B::useInput)
         .field("throttle", &B::throttle)
         .field("steer", &B::steer)
@@ -62,6 +63,15 @@ void MotorbikeController::Stop() {
     throttle = steer = 0.0f;
 }
 
+void MotorbikeController::PlaceAt(const glm::vec3& position, const glm::quat& rotation) {
+    Stop();
+    glm::vec3 f = rotation * glm::vec3(0.0f, 0.0f, 1.0f);
+    heading_ = glm::degrees(std::atan2(f.x, f.z));
+    transform().setPosition(position);
+    transform().setEulerAngles({0.0f, heading_, 0.0f});
+    if (motor_) motor_->teleport(position);
+}
+
 void MotorbikeController::update() {
     const float dt = Time::deltaTime();
     if (dt <= 0.0f) return;
@@ -69,8 +79,9 @@ void MotorbikeController::update() {
         throttle = Input::getAxis(verticalAxis);
         steer = Input::getAxis(horizontalAxis);
     }
-    const float gas = std::clamp(throttle, -1.0f, 1.0f);
-    const float turn = std::clamp(steer, -1.0f, 1.0f);
+    const float gas = parked ? 0.0f : std::clamp(throttle, -1.0f, 1.0f);
+    const float turn = parked ? 0.0f : std::clamp(steer, -1.0f, 1.0f);
+    if (parked) speed_ = 0.0f;
 
     // Throttle against the motion brakes first, then reverses.
     if (gas > 0.0f) speed_ = speed_ < 0.0f ? approach(speed_, 0.0f, braking * dt) : approach(speed_, maxSpeed * gas, acceleration * dt);

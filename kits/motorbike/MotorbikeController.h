@@ -1,6 +1,8 @@
 #pragma once
 #include "engine/core/Component.h"
 
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <string>
 
 namespace iw {
@@ -19,6 +21,7 @@ public:
     std::string horizontalAxis = "Horizontal";
     std::string verticalAxis = "Vertical";
     bool useInput = true; // false: the game sets throttle and steer itself
+    bool parked = false;  // held still whatever the throttle (waiting for a passenger)
     float throttle = 0.0f; // -1 (brake / reverse) .. 1
     float steer = 0.0f;    // -1 left .. 1 right
 
@@ -43,6 +46,8 @@ public:
     bool grounded() const;
     // Stops at once (after a teleport or a conversion).
     void Stop();
+    // Stands the bike still at a place, facing the way `rotation` faces (a start or pick-up point).
+    void PlaceAt(const glm::vec3& position, const glm::quat& rotation);
 
 protected:
     void awake() override;

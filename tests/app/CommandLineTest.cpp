@@ -29,6 +29,9 @@ TEST(CommandLine, AcceptedForms) {
     EXPECT_DOUBLE_EQ(w.options.screenshotAt, 3);
     EXPECT_TRUE(parseCommandLine({"--fullscreen"}).options.fullscreen);
     EXPECT_FALSE(parseCommandLine({"--fullscreen", "--windowed"}).options.fullscreen);
+    auto notch = parseCommandLine({"--safe-area", "90,0,90.5,24"});
+    ASSERT_EQ(notch.error, "");
+    EXPECT_EQ(notch.options.safeAreaInsets, (std::array<float, 4>{90, 0, 90.5f, 24}));
 }
 
 // A run nobody watches must end even when game time stands still; a window is the player's.
@@ -59,6 +62,10 @@ TEST(CommandLine, RejectedWithAClearMessage) {
         {{"--at", "-2"}, "--at expects a positive number"},
         {{"--max-real-seconds", "0"}, "--max-real-seconds expects a positive number of seconds, got '0'"},
         {{"--max-real-seconds", "1e999"}, "--max-real-seconds expects a positive number"},
+        {{"--safe-area", "90,0,90"}, "--safe-area expects four pixel counts L,T,R,B, got '90,0,90'"},
+        {{"--safe-area", "90,0,90,0,1"}, "--safe-area expects four pixel counts"},
+        {{"--safe-area", "-5,0,0,0"}, "--safe-area expects four pixel counts"},
+        {{"--safe-area", "a,b,c,d"}, "--safe-area expects four pixel counts"},
         {{"--ads", "admob"}, "--ads expects none, demo or recording, got 'admob'"},
         {{"--ads"}, "--ads needs a value"},
         {{"--analytics", "cloud"}, "--analytics expects log, file or recording, got 'cloud'"},

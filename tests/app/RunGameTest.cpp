@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <functional>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -162,6 +163,50 @@ TEST_F(RunGame, BadSettingsAreReportedAndTheGameStillStarts) {
     EXPECT_EQ(kits::AnalyticsSink::current().backendName(), "log");
     kits::AdService::setCurrent(nullptr);
     kits::AnalyticsSink::setCurrent(nullptr);
+}
+
+// The level's make-up: every object, whether it is active, its components and whether they are
+// enabled, plus the game's flags and the store. Poses and field values are left out: some
+// follow the game clock, which runs on through a restart.
+nlohmann::json levelState(const nlohmann::json& j) {
+    std::function<nlohmann::json(const nlohmann::json&)> shape = [&](const nlohmann::json& o) {
+        nlohmann::json out = {{"name", o["name"]}, {"active", o["active"]}};
+        if (o.contains("components"))
+            for (const auto& c : o["components"]) out["components"].push_back({c["type"], c["enabled"]});
+        if (o.contains("children"))
+            for (const auto& c : o["children"]) out["children"].push_back(shape(c));
+        return out;
+    };
+    nlohmann::json tree = nlohmann::json::array();
+    for (const auto& o : j["scene"]["objects"]) tree.push_back(shape(o));
+    nlohmann::json flags = j["GameConstants"], store = j["store"];
+    // Wall-clock stamps of the daily reward.
+    flags.erase("difference");
+    store.erase("sysString");
+    store.erase("differnce");
+    return {{"scene", j["scene"]["name"]}, {"objects", tree}, {"GameConstants", flags}, {"store", store}};
+}
+
+TEST_F(RunGame, ARestartedLevelIsMadeAsAFreshStart) {
+    o.level = 0;
+    o.ads = o.analytics = "recording";
+    // Consent first, so that both runs start from the same store.
+    o.scriptFile = script("wait 0.5\ntap /Consent/Dialog/Panel/YesButton\nwait 0.5\n");
+    ASSERT_EQ(runGame(o), 0);
+
+    o.scriptFile = script("wait 10.2\ntap /HUD/Dialogs/ObjectiveDialog/Panel/OkButton\nwait 1\ntap /HUD/TopBar/PauseButton\nwait-frames 2\n"
+                          "tap /HUD/Dialogs/PauseDialog/Panel/RestartButton\nwait-frames 1\nwait 1.5\n");
+    ASSERT_EQ(runGame(o), 0);
+    ASSERT_EQ(lastRunFigures().sceneSwitchMs.size(), 1u) << "the level restarted once";
+    nlohmann::json restarted = levelState(dump());
+
+    o.scriptFile = script("wait-frames 1\nwait 1.5\n");
+    ASSERT_EQ(runGame(o), 0);
+    nlohmann::json fresh = levelState(dump());
+    nlohmann::json diff = nlohmann::json::diff(fresh, restarted);
+    std::string where;
+    for (const auto& d : diff) where += d["path"].get<std::string>() + " -> " + d.value("value", nlohmann::json()).dump() + "\n";
+    EXPECT_TRUE(diff.empty()) << diff.size() << " differences:\n" << where;
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace iw::game {
@@ -177,6 +178,32 @@ TEST_F(ShippedCity, NoBuildingStandsOnARoadOrOnAnotherBuilding) {
         for (size_t k = i + 1; k < plan->buildings.size(); ++k)
             ASSERT_FALSE(b.rect.overlaps(plan->buildings[k].rect))
                 << b.name << " at (" << b.rect.center().x << ", " << b.rect.center().y << ") overlaps " << plan->buildings[k].name;
+    }
+}
+
+// A flying body starts in open air: a start inside a building is a crash (or a bird flying out
+// through walls) in the first frame. The points are the level records' start points.
+TEST_F(ShippedCity, FlightLevelsStartClearOfEveryBuilding) {
+    json levels = json::parse(Assets::readText("scenes/gameplay/levels.json"), nullptr, true, true);
+    std::function<const json*(const json&, const std::string&)> findNamed = [&](const json& j, const std::string& name) -> const json* {
+        if (j.is_object() && j.value("name", "") == name) return &j;
+        if (j.is_object() || j.is_array())
+            for (const json& c : j)
+                if (const json* f = findNamed(c, name)) return f;
+        return nullptr;
+    };
+    for (int level : {2, 4, 6}) {
+        const json* record = findNamed(levels, "Level" + std::to_string(level));
+        ASSERT_NE(record, nullptr) << level;
+        const json* start = findNamed((*record)["children"], "StartPoint");
+        ASSERT_NE(start, nullptr) << level;
+        glm::vec3 p((*start)["position"][0].get<float>(), (*start)["position"][1].get<float>(), (*start)["position"][2].get<float>());
+        for (const CityFootprint& b : plan->buildings) {
+            CityRect near{b.rect.minX - 3, b.rect.minZ - 3, b.rect.maxX + 3, b.rect.maxZ + 3};
+            EXPECT_FALSE(near.contains({p.x, p.z}) && p.y < b.height + 3)
+                << "level " << level << " starts at (" << p.x << ", " << p.y << ", " << p.z << ") in " << b.name << ", "
+                << b.height << " m high";
+        }
     }
 }
 

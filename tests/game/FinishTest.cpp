@@ -9,6 +9,7 @@
 #include "engine/data/Assets.h"
 #include "engine/data/SceneLoader.h"
 #include "engine/input/Control.h"
+#include "engine/ui/Image.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "kits/enemy/EnemyAI.h"
 #include "kits/enemy/EnemyAttack.h"
@@ -108,6 +109,16 @@ protected:
     Engine engine;
     Scene* scene = nullptr;
 };
+
+// The flight levels' health bar: a bar of the flight controls that each survived hit shortens.
+TEST_F(GameScene, TheFlightHealthBarIsABarOfTheFlightControls) {
+    auto* manager = at("/GamePlayManager")->getComponent<GamePlayManager>();
+    ASSERT_NE(manager, nullptr);
+    ui::Image* bar = manager->healthBarFiller.get();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->transform().isChildOf(at("/HUD/JetControls")->transform()));
+    EXPECT_FLOAT_EQ(bar->fillAmount(), 1.0f);
+}
 
 TEST_F(GameScene, LevelsTenAndFourteenTurnIntoTheBikeWithTheirOwnButtons) {
     for (int level : {10, 14}) {

@@ -256,7 +256,7 @@ TEST(ForkLiftYard, ACrateCarriedOnTheForksAndSetDownOnTheBedIsLoaded) {
     engine.addSystem(&physics);
     Scene& scene = engine.loadSceneNow("yard");
     for (const char* path : {"Robot", "HUD", "MainCamera"}) scene.createObject(path);
-    for (const char* name : {"RobotControls", "ConversionButtons"}) scene.createObject(name, scene.find("/HUD"));
+    for (const char* name : {"RobotControls", "ConversionButtons", "StatusBars"}) scene.createObject(name, scene.find("/HUD"));
     GameObject* mission = scene.createObject("Mission", scene.createObject("Level19", scene.createObject("LevelHandler")));
     GameObject* ground = scene.createObject("Ground");
     ground->transform().setPosition({360, -0.5f, -40});
@@ -282,10 +282,34 @@ TEST(ForkLiftYard, ACrateCarriedOnTheForksAndSetDownOnTheBedIsLoaded) {
     frames(130);
     mode->FL_Up_2();
     EXPECT_GT(crate->transform().position().y, 1.1f) << "lifted on the tines";
-    Input::setAxis("Vertical", 0.5f);
-    while (lift->transform().position().z < -39.85f && Time::time() < 30) frames(1);
+    EXPECT_FALSE(scene.find("/HUD/StatusBars", true)->activeSelf()) << "the robot's bars are not the fork-lift's";
+    // Backing up and turning carries the load: the forks do not slide out from under it.
+    const glm::vec3 onTines = crate->transform().position() - lift->transform().position();
+    Input::setAxis("Vertical", -0.6f);
+    Input::setAxis("Horizontal", 0.4f);
+    frames(90);
+    Input::setAxis("Horizontal", -0.4f);
+    frames(90);
+    Input::setAxis("Horizontal", 0);
     Input::setAxis("Vertical", 0);
     frames(60);
+    const glm::vec3 after = crate->transform().position() - lift->transform().position();
+    EXPECT_NEAR(glm::length(after), glm::length(onTines), 0.15f) << "still on the tines after backing up";
+    EXPECT_GT(crate->transform().position().y, 1.1f);
+    // Lined up again, forwards until the truck stops the fork-lift: its body does not go into it.
+    lift->transform().setPositionAndRotation({351.2f, 0, -46}, glm::quat(1, 0, 0, 0));
+    crate->transform().setPositionAndRotation({351.2f, crate->transform().position().y, -46 + 1.85f}, glm::quat(1, 0, 0, 0));
+    frames(2);
+    Input::setAxis("Vertical", 0.5f);
+    float last = -1000;
+    while (Time::time() < 60 && lift->transform().position().z - last > 1e-4f) {
+        last = lift->transform().position().z;
+        frames(10);
+    }
+    Input::setAxis("Vertical", 0);
+    frames(60);
+    EXPECT_LT(lift->transform().position().z, -39.9f) << "stopped at the truck's side";
+    EXPECT_GT(lift->transform().position().z, -40.6f) << "close enough to set the crate down on the bed";
     EXPECT_NEAR(crate->transform().position().x, 351.2f, 0.3f) << "carried, not dropped";
     mode->FL_Down_1();
     frames(130);

@@ -9,6 +9,10 @@
 #include "game/levels/AmbulanceHandler.h"
 #include "game/levels/DropPerson.h"
 #include "game/levels/FinalSpotHandler.h"
+#include "game/levels/HiestHandler.h"
+#include "game/levels/RobotBattleHandler.h"
+#include "game/levels/RoofTopFireHandler.h"
+#include "game/levels/TriosLevelHandler.h"
 #include "game/levels/level_complete.h"
 #include "game/levels/Plant_Bomb.h"
 #include "game/levels/Spy_Office_Level.h"
@@ -65,6 +69,12 @@ const std::vector<Subscription>& subscriptions() {
         row("LevelHandler.ShowWeaponary", LevelHandler::ShowWeaponary),
         row("LevelHandler.SetStartPosition", LevelHandler::SetStartPosition),
         row("LevelHandler.SetEnemiesToKill", LevelHandler::SetEnemiesToKill),
+        row("RobotBattleHandler.SetEnemiesToKill", RobotBattleHandler::SetEnemiesToKill),
+        row("RobotBattleHandler.ShowLevelObjective", RobotBattleHandler::ShowLevelObjective),
+        row("HiestHandler.ShowLevelObjective", HiestHandler::ShowLevelObjective),
+        row("RoofTopFireHandler.ShowLevelObjective", RoofTopFireHandler::ShowLevelObjective),
+        row("TriosLevelHandler.ShowLevelObjective", TriosLevelHandler::ShowLevelObjective),
+        row("TriosLevelHandler.SetPickUpPosition", TriosLevelHandler::SetPickUpPosition),
         row("GpUiManager.OnFlyPressed", GpUiManager::OnFlyPressed),
         row("GpUiManager.OnFirePressed", GpUiManager::OnFirePressed),
         row("GpUiManager.OnEquipWeaponPressed", GpUiManager::OnEquipWeaponPressed),
@@ -362,12 +372,31 @@ TEST_F(GamePlay, CreationAndStartPrepareTheLevel) {
     EXPECT_EQ(cues("SetGp"), 1) << "the gameplay music resumes";
 }
 
-TEST_F(GamePlay, ALevelWithoutACountShowsNoughtOfNoughtTenSecondsIn) {
+// The tally and the weapon buttons say what the level has: no "0/0" where there is nothing to
+// kill, no FIRE for a robot without guns.
+TEST_F(GamePlay, TallyAndWeaponButtonsShowOnlyWhereTheLevelHasThem) {
+    GameObject* tally = child("Tally", &hud->gameObject());
+    GameObject* fireButton = child("FireButton", &hud->gameObject());
+    hud->enemyTally = tally;
+    hud->weaponControls.push_back(fireButton);
     managerObject->setActive(true);
-    seconds(9.9);
-    EXPECT_EQ(enemyText->text, "-");
-    seconds(0.2);
+    frames(1);
+    EXPECT_FALSE(tally->activeSelf());
+    EXPECT_FALSE(fireButton->activeSelf()) << "unarmed until the level hands out the weapons";
+    seconds(10.2);
     EXPECT_EQ(enemyText->text, "0/0");
+    EXPECT_FALSE(tally->activeSelf()) << "a level without a count has no tally";
+    GamePlayManager::EnemyDied(); // a kill where nothing was counted (the jet level's planes)
+    frames(1);
+    EXPECT_FALSE(tally->activeSelf());
+
+    manager->enemiesKilledSoFar = 0;
+    LevelHandler::ShowWeaponary.raise();
+    LevelHandler::SetEnemiesToKill.raise(5);
+    frames(1);
+    EXPECT_TRUE(fireButton->activeSelf());
+    EXPECT_TRUE(tally->activeSelf());
+    EXPECT_EQ(enemyText->text, "0/5");
 }
 
 TEST_F(GamePlay, TheInstanceIsTheLiveManager) {
@@ -396,13 +425,22 @@ struct StartControls {
     int level;
     double at; // seconds after start when the controls are in place
     bool playerCam, guns, flyingButtons, robocarButtons;
+    double bikeAt = -1; // the bike levels' bike arrives then (-1: no bike)
 };
 class GamePlayStartControls : public GamePlay, public ::testing::WithParamInterface<StartControls> {};
 
 TEST_P(GamePlayStartControls, EachLevelGroupGetsItsStartingControls) {
     const StartControls& c = GetParam();
     GameConstants::currentLevel = c.level;
+    GameObject* bike = scene->createObject("Bike");
+    bike->setActive(c.bikeAt == 0);
+    manager->groundBike = bike;
     managerObject->setActive(true);
+    if (c.bikeAt > 0) {
+        seconds(c.bikeAt);
+        EXPECT_FALSE(named("FlyingButtons")->activeSelf()) << "no bike to take off yet";
+        bike->setActive(true);
+    }
     if (c.at > 1) {
         seconds(c.at - 0.2);
         EXPECT_FALSE(named("FlyingButtons")->activeSelf()) << "not yet";
@@ -422,8 +460,9 @@ INSTANTIATE_TEST_SUITE_P(
     Levels, GamePlayStartControls,
     ::testing::Values(StartControls{"UnarmedFlightStart", 4, 0, false, false, false, false},
                       StartControls{"ArmedJetKeepsItsGuns", 6, 0, false, true, false, false},
-                      StartControls{"BikeLevelAfter12s", 11, 12.1, false, true, true, false},
-                      StartControls{"PetrolPumpAfter2s", 12, 2.1, false, true, true, false},
+                      StartControls{"BikeLevelAfter12s", 11, 12.1, false, true, true, false, 0},
+                      // The take-off waits for a bike to take off: 2 s, or the bike's arrival.
+                      StartControls{"PetrolPumpAfter2sOnceTheBikeIsThere", 12, 0.1, false, true, true, false, 11},
                       StartControls{"OnFootConversionAfter12s", 0, 12.1, true, true, false, true},
                       // Still on foot in a level that turns into the bike with its own buttons.
                       StartControls{"OwnBikeButtonsLevelOnFootAfter12s", 14, 12.1, false, true, false, false}),

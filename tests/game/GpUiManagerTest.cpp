@@ -75,6 +75,7 @@ protected:
         Journal::clear();
         GameConstants::resetForTests();
         AdsUtility::ad_Counter = 0;
+        AdsUtility::resetConsentGate(true);
         clearAllEvents();
         kits::AdService::setCurrent(std::make_unique<kits::RecordingAdService>());
         kits::AnalyticsSink::setCurrent(kits::AnalyticsSink::make("recording", ""));
@@ -240,28 +241,42 @@ TEST_F(Hud, LevelTypeFlagsAreOnlyEverSet) {
     }
 }
 
-TEST_F(Hud, ControlSetsSwitchOnlyTheirCanvas) {
+// One set at a time: showing a set hides the others (a flight level's own controls are never
+// under the robot's), hiding one leaves the rest as they are.
+TEST_F(Hud, OneControlSetShowsAtATime) {
     make();
     struct Case {
         std::function<void(GpUiManager&)> op;
-        const char* canvas;
-        bool active;
+        const char* shown; // "robot jet rcc" as 0/1
     };
     const std::vector<Case> cases = {
-        {[](GpUiManager& h) { h.RobotControlsHide(); }, "RobotControls", false},
-        {[](GpUiManager& h) { h.RccControlsActive(); }, "RccControls", true},
-        {[](GpUiManager& h) { h.RccControlsHide(); }, "RccControls", false},
-        {[](GpUiManager& h) { h.JetControlsActive(); }, "JetControls", true},
-        {[](GpUiManager& h) { h.JetControlsHide(); }, "JetControls", false},
-        {[](GpUiManager& h) { h.RobotControlsActive(); }, "RobotControls", true},
+        {[](GpUiManager& h) { h.RobotControlsHide(); }, "000"},
+        {[](GpUiManager& h) { h.RccControlsActive(); }, "001"},
+        {[](GpUiManager& h) { h.JetControlsActive(); }, "010"},
+        {[](GpUiManager& h) { h.RobotControlsHide(); }, "010"},
+        {[](GpUiManager& h) { h.JetControlsHide(); }, "000"},
+        {[](GpUiManager& h) { h.RobotControlsActive(); }, "100"},
+        {[](GpUiManager& h) { h.JetControlsActive(); }, "010"},
+        {[](GpUiManager& h) { h.ShowControlSet(GpUiManager::kBikeControlSet); }, "001"},
+        {[](GpUiManager& h) { h.ShowControlSet(GpUiManager::kNoControlSet); }, "000"},
     };
+    int step = 0;
     for (const Case& c : cases) {
-        std::map<std::string, bool> before;
-        for (const char* n : {"RobotControls", "RccControls", "JetControls"}) before[n] = active(n);
         c.op(*hud);
-        before[c.canvas] = c.active;
-        for (const char* n : {"RobotControls", "RccControls", "JetControls"}) EXPECT_EQ(active(n), before[n]) << c.canvas << " " << n;
+        std::string got;
+        for (const char* n : {"RobotControls", "JetControls", "RccControls"}) got += active(n) ? '1' : '0';
+        EXPECT_EQ(got, c.shown) << "step " << step++;
     }
+}
+
+TEST_F(Hud, AnOpeningSceneHoldsTheControlSetUntilTheObjectivesOk) {
+    make();
+    hud->HoldControlSetsUntilObjective();
+    hud->JetControlsActive(); // a flight level asks for its set during the opening
+    for (const char* n : {"RobotControls", "JetControls", "RccControls"}) EXPECT_FALSE(active(n)) << n;
+    hud->ShowControls(objects["Objective"]);
+    EXPECT_TRUE(active("JetControls"));
+    EXPECT_FALSE(active("RobotControls"));
 }
 
 TEST_F(Hud, ShowControlsClosesTheGivenDialogAndRunsTheBars) {
@@ -291,10 +306,20 @@ TEST_F(Hud, ObjectiveDialogOpensWithEveryAnnouncedText) {
     hud->ShowObjectiveDialogue("Take down all 5.");
     EXPECT_TRUE(active("Objective"));
     EXPECT_EQ(objective->objectiveText, "Take down all 5.");
-    objects["Objective"]->setActive(false);
     hud->ShowObjectiveDialogue("Again.");
     EXPECT_TRUE(active("Objective"));
     EXPECT_EQ(objective->objectiveText, "Again.");
+}
+
+TEST_F(Hud, AnObjectiveClosedWithOkDoesNotComeBack) {
+    make();
+    frame();
+    hud->ShowObjectiveDialogue("Carry them to the hospital.");
+    hud->ShowControls(objects["Objective"]); // its OK
+    ASSERT_FALSE(active("Objective"));
+    hud->ShowObjectiveDialogue("Carry them to the hospital."); // the level's timer announces it again
+    EXPECT_FALSE(active("Objective"));
+    EXPECT_FALSE(hud->isGamePaused);
 }
 
 TEST_F(Hud, PickUpButtonAppearsAtThePersonAndCommonControlsAfterThePickUp) {

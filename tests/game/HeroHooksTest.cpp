@@ -191,5 +191,19 @@ TEST_F(HeroHooks, DisablingTheJoystickStopsTheRobotUntilTheStickMoves) {
     EXPECT_LT(glm::distance(robot->transform().position(), stopped), 0.01f);
 }
 
+// Keys and pads reach the robot without the HUD: before the objective's OK (the opening scene)
+// and while paused it stands still, and the stick held meanwhile moves it once play starts.
+TEST_F(HeroHooks, TheRobotWaitsForTheObjectivesOkWhateverTheKeysSay) {
+    hud->isGamePaused = true;
+    const glm::vec3 start = robot->transform().position();
+    Input::setAxis("Vertical", 1);
+    seconds(1.0);
+    EXPECT_LT(glm::distance(robot->transform().position(), start), 0.1f) << "a frame's step at most";
+    hud->isGamePaused = false;
+    seconds(1.0);
+    EXPECT_GT(glm::distance(robot->transform().position(), start), 2.0f);
+    Input::setAxis("Vertical", 0);
+}
+
 } // namespace
 } // namespace iw::game

@@ -147,10 +147,13 @@ TEST_F(LevelStart, AnnouncementsComeInOrderForEachKindOfRecord) {
          {"ShowWeaponary", "SetStartPosition Start3", "SetLevelType 3", "SetPickUpPosition PickUp3", "SetEnemiesToKill 6",
           "SetLevelObjectiveText objective 3"}},
         {"no flag", 2, {}, {"SetStartPosition Start2", "SetLevelObjectiveText objective 2"}},
-        {"special shooting: no enemy count", 12, {.shooting = true, .criminals = 7},
-         {"ShowWeaponary", "SetStartPosition Start12", "SetLevelType 1", "SetLevelObjectiveText objective 12"}},
-        {"special rescue: no pick-up point", 14, {.rescue = true},
-         {"SetStartPosition Start14", "SetLevelType 2", "SetLevelObjectiveText objective 14"}},
+        // Special levels announce what their record fixes, or a tally or a pick-up could not work.
+        {"special shooting: its fixed count", 12, {.shooting = true, .criminals = 7},
+         {"ShowWeaponary", "SetStartPosition Start12", "SetLevelType 1", "SetEnemiesToKill 7", "SetLevelObjectiveText objective 12"}},
+        {"special shooting without a count (waves announce themselves): none", 17, {.shooting = true},
+         {"ShowWeaponary", "SetStartPosition Start17", "SetLevelType 1", "SetLevelObjectiveText objective 17"}},
+        {"special rescue: its pick-up point", 14, {.rescue = true},
+         {"SetStartPosition Start14", "SetLevelType 2", "SetPickUpPosition PickUp14", "SetLevelObjectiveText objective 14"}},
         {"shooting and rescue: both types, the rescue wins the pick-up step", 5, {.shooting = true, .rescue = true, .criminals = 3},
          {"ShowWeaponary", "SetStartPosition Start5", "SetLevelType 1", "SetLevelType 2", "SetPickUpPosition PickUp5",
           "SetLevelObjectiveText objective 5"}},
@@ -279,7 +282,7 @@ const PlannedLevel kPlan[] = {
     {3, false, false, true, false, 6},  {4, false, false, false, true, 0},  {5, false, true, false, false, 0},
     {6, false, false, false, false, 0}, {7, false, true, false, false, 0},  {8, false, false, true, false, 8},
     {9, false, true, false, false, 0},  {10, false, false, false, false, 0}, {11, false, true, false, false, 0},
-    {12, false, true, false, false, 0}, {13, true, false, false, false, 0},  {14, false, true, false, false, 0},
+    {12, false, true, false, false, 0}, {13, true, false, false, false, 6},  {14, false, true, false, false, 0},
     {15, false, true, false, false, 0}, {16, false, true, false, false, 0},  {17, true, false, false, false, 0},
     {18, false, false, false, false, 0}, {19, false, false, false, false, 0},
 };
@@ -296,7 +299,8 @@ TEST(LevelData, EveryRecordOfTheSceneFileFollowsThePlan) {
     EXPECT_NE(root->getComponent<LevelHandler>(), nullptr);
     ASSERT_EQ(root->transform().childCount(), std::size(kPlan));
 
-    const std::set<int> flightStart = {2, 4, 6, 9};
+    // Level 9 opens with a flight but its robot lands in the street before play.
+    const std::set<int> flightStart = {2, 4, 6};
     for (const PlannedLevel& p : kPlan) {
         SCOPED_TRACE("level " + std::to_string(p.level));
         GameObject& o = root->transform().getChild(static_cast<size_t>(p.level)).gameObject();

@@ -41,6 +41,7 @@ protected:
         log::clearLines();
         GameConstants::resetForTests();
         AdsUtility::ad_Counter = 0;
+        AdsUtility::resetConsentGate(true);
         auto rec = std::make_unique<kits::RecordingAdService>();
         ads = rec.get();
         kits::AdService::setCurrent(std::move(rec));
@@ -156,7 +157,7 @@ TEST_F(LevelSelection, LockOverlaysFollowLevelsUnlocked) {
         for (int i = 0; i < 10; ++i) {
             const bool locked = i >= c.open;
             EXPECT_EQ(active(card(i) + "/Lock"), locked) << "card " << i;
-            EXPECT_EQ(active(card(i) + "/WatchVideo"), locked) << "card " << i;
+            EXPECT_EQ(active(card(i) + "/WatchVideo"), i == c.open) << "only the next card offers the video: " << i;
         }
     }
 }
@@ -184,6 +185,7 @@ TEST_F(LevelSelection, CardTapRoutesTheChosenLevel) {
         SCOPED_TRACE(c.name);
         open(c.unlocked);
         AdsUtility::ad_Counter = 0;
+        AdsUtility::resetConsentGate(true);
         GameConstants::currentLevel = 1;
         GameConstants::currentRobot = 2;
         GameConstants::isWatchVideoLevel = true; // left over from a video level
@@ -227,7 +229,7 @@ TEST_F(LevelSelection, VideoOnALockedCardOpensTheRobotsForThatLevelOnce) {
     // Levels 2, 4 and 6 skip the robot selection when tapped, but not when opened by a video.
     for (int level : {7, 4, 2}) {
         SCOPED_TRACE(level);
-        open(1);
+        open(level - 1);
         KeyValueStore::global().setInt(StoredKeys::coins, 40);
         touch(card(level) + "/WatchVideo");
         EXPECT_EQ(cues("PlayButtonClickSound"), 1);
@@ -240,7 +242,7 @@ TEST_F(LevelSelection, VideoOnALockedCardOpensTheRobotsForThatLevelOnce) {
         EXPECT_FALSE(GameConstants::PlayLevel);
         EXPECT_FALSE(active("/LevelSelection"));
         EXPECT_TRUE(active("/RobotSelection"));
-        EXPECT_EQ(stored(StoredKeys::LevelsUnlocked, 0), 1);
+        EXPECT_EQ(stored(StoredKeys::LevelsUnlocked, 0), level - 1);
         EXPECT_EQ(stored(StoredKeys::coins, 0), 40) << "the robot selection opened by the video must not pay for it too";
         frames(1);
         EXPECT_EQ(loads, 0);

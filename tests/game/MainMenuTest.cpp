@@ -14,6 +14,7 @@
 #include "engine/store/KeyValueStore.h"
 
 #include <filesystem>
+#include "game/services/AdsUtility.h"
 #include <gtest/gtest.h>
 
 namespace iw::game {
@@ -31,6 +32,7 @@ protected:
         rec->moreAppsUrl = "https://apps.example.com/";
         rec->supportEmail = "support@example.com";
         kits::AdService::setCurrent(std::move(rec));
+        AdsUtility::resetConsentGate(true);
         MenuLinks::privacyPolicy = "https://example.com/privacy";
         MenuLinks::social = {"https://fb.example.com", "https://yt.example.com", "", "https://tw.example.com"};
         setUrlOpener([this](const std::string& u) { opened.push_back(u); return true; });

@@ -173,7 +173,7 @@ struct EntryCase {
 
 class Entries : public Rescue, public ::testing::WithParamInterface<EntryCase> {};
 
-TEST_P(Entries, OnlyThePlayerOrForTheFinalSpotAVehicleCounts) {
+TEST_P(Entries, ThePlayerCountsAndAVehicleToPickUpOrFinish) {
     const EntryCase& c = GetParam();
     GameObject* other = mover("Visitor", c.tag);
     int raised = 0;
@@ -217,7 +217,7 @@ TEST_P(Entries, OnlyThePlayerOrForTheFinalSpotAVehicleCounts) {
 INSTANTIATE_TEST_SUITE_P(
     Triggers, Entries,
     ::testing::Values(EntryCase{"PickUpByPlayer", "PickUpHandler", "Player", true},
-                      EntryCase{"PickUpByVehicle", "PickUpHandler", "Vehicle", false},
+                      EntryCase{"PickUpByVehicle", "PickUpHandler", "Vehicle", true},
                       EntryCase{"PickUpByTraffic", "PickUpHandler", "Untagged", false},
                       EntryCase{"DropByPlayer", "DropPerson", "Player", true},
                       EntryCase{"DropByVehicle", "DropPerson", "Vehicle", false},

@@ -20,8 +20,7 @@ protected:
         robot->transform().setPosition({30, 0, -12});
         robot->transform().setEulerAngles({0, 90, 0});
         health = robot->addComponent<HeroControllerExtension>();
-        // As in the game, the impact sound is one of the sound manager's sources, so it still
-        // rings when the killing hit takes the robot away.
+        // Only heard when there is no sound manager; hits go through the manager's cue.
         metal = scene->createObject("MetalSound")->addComponent<AudioSource>();
         metal->playOnAwake = false;
         metal->clip = std::make_shared<AudioClip>("metal", 1, 44100, std::vector<int16_t>(44100, 1000));
@@ -69,7 +68,7 @@ TEST_P(RobotHit, ReportsTheFractionAndTheHudReactsToIt) {
     EXPECT_EQ(beeping(), c.glow);
     EXPECT_EQ(deaths, c.died ? 1 : 0);
     EXPECT_EQ(GameConstants::reasonOfFailure, c.died ? 1 : 0);
-    EXPECT_TRUE(metal->isPlaying()) << "every hit rings";
+    EXPECT_EQ(cues("PlayHitSound"), 1) << "every hit rings, through the sound manager";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -90,7 +89,7 @@ TEST_F(RobotHealth, HitsAfterTheAttemptHasEndedChangeNothing) {
         health->ApplyDamage(40);
         EXPECT_FLOAT_EQ(health->healthLeft, 25);
         EXPECT_TRUE(reports.empty());
-        EXPECT_FALSE(metal->isPlaying());
+        EXPECT_EQ(cues("PlayHitSound"), 0);
         EXPECT_EQ(deaths, 0);
     }
 }

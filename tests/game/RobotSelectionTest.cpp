@@ -50,6 +50,7 @@ protected:
         log::clearLines();
         GameConstants::resetForTests();
         AdsUtility::ad_Counter = 0;
+        AdsUtility::resetConsentGate(true);
         auto rec = std::make_unique<kits::RecordingAdService>();
         ads = rec.get();
         kits::AdService::setCurrent(std::move(rec));
@@ -347,6 +348,7 @@ TEST_F(RobotSelection, SelectStartsTheLevelWithTheRobotOnShow) {
     store().setInt(StoredKeys::robot1, 1);
     open(7);
     AdsUtility::ad_Counter = 0;
+    AdsUtility::resetConsentGate(true);
     showRobot(1);
     Journal::clear();
     touch(kScreen + "/SelectButton");

@@ -34,6 +34,7 @@ protected:
         Journal::clear();
         GameConstants::resetForTests();
         AdsUtility::ad_Counter = 0;
+        AdsUtility::resetConsentGate(true);
         kits::AdService::setCurrent(std::make_unique<kits::RecordingAdService>());
         kits::AnalyticsSink::setCurrent(kits::AnalyticsSink::make("recording", ""));
         dir = fs::temp_directory_path() / ("iw-flow-" + std::to_string(::getpid()));

@@ -24,6 +24,7 @@ protected:
     Services() {
         Journal::clear();
         AdsUtility::ad_Counter = 0;
+        AdsUtility::resetConsentGate(true);
         auto rec = std::make_unique<kits::RecordingAdService>();
         ads = rec.get();
         kits::AdService::setCurrent(std::move(rec));
@@ -68,6 +69,33 @@ TEST_F(Services, WithoutNativeBridgeRequestsAreSkippedButCounted) {
     AdsUtility::showRewardedVideo();
     EXPECT_TRUE(Journal::channel("ads").empty());
     EXPECT_EQ(AdsUtility::ad_Counter, 2);
+}
+
+// Before the consent answer nothing reaches the advert service; the routing's last banner
+// request and its first interstitial are made right after the service starts, in that order.
+TEST_F(Services, RequestsWaitForTheConsentAnswer) {
+    AdsUtility::resetConsentGate(false);
+    AdsUtility::showBanner(1);
+    AdsUtility::showAd(5);
+    AdsUtility::showAd(7);
+    AdsUtility::hideBanner();
+    AdsUtility::showBanner(0);
+    AdsUtility::showRewardedVideo();
+    for (auto& e : Journal::channel("ads")) EXPECT_NE(e["call"], "showInterstitial") << e.dump();
+    EXPECT_TRUE(calls("showBanner", "position").empty());
+    EXPECT_TRUE(calls("isRewardedVideoAvailable", "placement").empty());
+    EXPECT_FALSE(AdsUtility::servicesStarted());
+
+    AdsUtility::startServices(false);
+    std::vector<std::string> seq;
+    for (auto& e : Journal::channel("ads"))
+        if (e.contains("call") && e["call"] != "showToast") seq.push_back(e["call"]);
+    EXPECT_EQ(seq, (std::vector<std::string>{"initialize", "showInterstitial", "showBanner"}));
+    EXPECT_EQ(calls("showInterstitial", "placement"), (std::vector<std::string>{"5"}));
+    EXPECT_EQ(calls("showBanner", "position"), (std::vector<std::string>{"0"}));
+    EXPECT_EQ(calls("initialize", "consent"), (std::vector<std::string>{"false"}));
+    AdsUtility::showAd(5);
+    EXPECT_EQ(calls("showInterstitial", "placement").size(), 2u) << "after the start requests go straight through";
 }
 
 TEST_F(Services, RewardedVideoAvailableOrToast) {

@@ -6,7 +6,10 @@
 #include "engine/core/Time.h"
 #include "engine/store/KeyValueStore.h"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <set>
 #include <gtest/gtest.h>
 
 namespace iw::game {
@@ -25,35 +28,62 @@ protected:
     Sounds() {
         Time::reset();
         Journal::clear();
+        Random::seed(3);
         dir = fs::temp_directory_path() / ("iw-sound-" + std::to_string(::getpid()));
         fs::remove_all(dir);
         KeyValueStore::open(dir);
+        engine.addSystem(&audio);
     }
-    ~Sounds() override { fs::remove_all(dir); }
+    ~Sounds() override {
+        engine.removeSystem(&audio);
+        fs::remove_all(dir);
+    }
 
     SoundManager* make() {
         scene = &engine.loadSceneNow("sounds");
         GameObject* root = scene->createObject("Sound");
         root->setActive(false);
         auto* m = root->addComponent<SoundManager>();
-        auto source = [&](const char* name) {
+        auto source = [&](const char* name, bool spatial = false) {
             auto* s = scene->createObject(name, root)->addComponent<AudioSource>();
             s->playOnAwake = false;
             s->clip = tone(name);
+            s->spatial = spatial;
+            s->minDistance = 10;
             return Ref<AudioSource>(s);
         };
         m->gp = source("gp");
         m->mm = source("mm");
         m->ss = source("ss");
         m->miniGunFireSound = source("miniGun");
+        for (Ref<AudioSource>* loop : {&m->gp, &m->mm, &m->ss, &m->miniGunFireSound}) loop->get()->loop = true;
+        for (Ref<AudioSource>* music : {&m->gp, &m->mm, &m->ss}) music->get()->bus = "music";
+        m->miniGunSpinUp = tone("spinUp");
+        m->miniGunSpinDown = tone("spinDown");
         m->rocketFireSound = source("rocket");
-        m->enemyFireSound = source("enemyFire");
+        m->enemyFireSound = source("enemyFire", true);
+        m->blastSound = source("blast", true);
+        m->enemyDieSound = source("enemyDie", true);
+        m->hitSound = source("hit", true);
+        m->hitBodyClip = tone("hitBody");
         m->metalSound = source("metal");
+        m->warningBeep = source("warningBeep");
+        m->flyTakeOff = source("flyTakeOff");
         root->setActive(true);
         return m;
     }
     void frames(int n) {
         for (int i = 0; i < n; ++i) engine.frame(1.0 / 60);
+    }
+    // The short-lived sources that positioned and overlapping cues play on.
+    std::vector<AudioSource*> shots(const std::string& name) const {
+        std::vector<AudioSource*> out;
+        GameObject* root = scene->find("/Sound");
+        for (size_t i = 0; root && i < root->transform().childCount(); ++i) {
+            GameObject& o = root->transform().getChild(i).gameObject();
+            if (o.name() == name + "Shot" && !o.pendingDestroy()) out.push_back(o.getComponent<AudioSource>());
+        }
+        return out;
     }
 
     fs::path dir;
@@ -74,45 +104,93 @@ TEST_F(Sounds, VolumesComeFromTheStoreWithDefaults) {
     EXPECT_FLOAT_EQ(again->soundValue, 0.5f);
 }
 
-TEST_F(Sounds, MusicSliderReachesMenuMusicAtOnceOthersOnNextStart) {
+// In menus, in play and in the pause dialog alike, a slider moves what is playing now and what
+// plays later, and a source another component plays directly follows it too.
+TEST_F(Sounds, SlidersReachEverySourceAtOnce) {
     SoundManager* m = make();
     m->SetMainMenuMusic(true);
-    m->SetSelectionScreenMusic(true);
-    m->SetSelectionScreenMusic(false);
+    m->SetGp(true);
+    m->PlayWarningBeepSound(true);
+    m->flyTakeOff->play(); // as the gameplay manager plays the boost
+    frames(40);
     m->musicValueChanged(0.3f);
-    EXPECT_FLOAT_EQ(m->mm->volume, 0.3f);
-    EXPECT_FLOAT_EQ(m->ss->volume, 0.6f);
-    EXPECT_FLOAT_EQ(KeyValueStore::global().getFloat("musicValue", 0), 0.3f);
-    m->SetSelectionScreenMusic(true);
-    EXPECT_FLOAT_EQ(m->ss->volume, 0.3f);
     m->soundValueChanged(0.1f);
+    for (AudioSource* music : {m->mm.get(), m->gp.get(), m->ss.get(), m->warningBeep.get()}) {
+        SCOPED_TRACE(music->gameObject().name());
+        EXPECT_FLOAT_EQ(music->volume, 0.3f);
+    }
+    for (AudioSource* fx : {m->flyTakeOff.get(), m->metalSound.get(), m->miniGunFireSound.get(), m->hitSound.get()}) {
+        SCOPED_TRACE(fx->gameObject().name());
+        EXPECT_FLOAT_EQ(fx->volume, 0.1f);
+    }
+    EXPECT_FLOAT_EQ(KeyValueStore::global().getFloat("musicValue", 0), 0.3f);
     EXPECT_FLOAT_EQ(KeyValueStore::global().getFloat("fxValue", 0), 0.1f);
 }
 
-TEST_F(Sounds, GameplayMusicPausesAndResumes) {
+// Closing a dialog or resuming asks the gameplay music to start: it goes on where it is. A track
+// that stops fades out, then pauses; started again it fades in from where it paused.
+TEST_F(Sounds, MusicThatPlaysGoesOnAndTracksFadeWhenTheyChange) {
     SoundManager* m = make();
     m->SetGp(true);
-    frames(20);
+    EXPECT_FLOAT_EQ(m->gp->volume, 0.0f) << "fades in";
+    frames(60);
+    EXPECT_FLOAT_EQ(m->gp->volume, 0.6f);
+    const float at = m->gp->time();
+    m->SetGp(true);
+    frames(6);
+    EXPECT_GT(m->gp->time(), at) << "not restarted";
+    EXPECT_FLOAT_EQ(m->gp->volume, 0.6f);
+
     m->SetGp(false);
-    EXPECT_TRUE(m->gp->isPaused());
-    float at = m->gp->time();
+    frames(12);
+    EXPECT_TRUE(m->gp->isPlaying()) << "still fading out";
+    EXPECT_LT(m->gp->volume, 0.6f);
+    frames(30);
+    ASSERT_TRUE(m->gp->isPaused());
+    const float pausedAt = m->gp->time();
     frames(20);
     m->SetGp(true);
     EXPECT_TRUE(m->gp->isPlaying());
-    EXPECT_NEAR(m->gp->time(), at, 0.02f) << "resumed where it stopped, not restarted";
+    EXPECT_NEAR(m->gp->time(), pausedAt, 0.02f) << "resumed where it stopped, not restarted";
+
+    // Asked back while it fades out, it comes back up without a pause.
+    m->SetGp(false);
+    frames(10);
+    m->SetGp(true);
+    frames(40);
+    EXPECT_TRUE(m->gp->isPlaying());
+    EXPECT_FLOAT_EQ(m->gp->volume, 0.6f);
+    int starts = 0;
+    for (const auto& e : Journal::channel("audio"))
+        if (e["op"] == "play" && e["voice"] == "Sound/gp" && !e["resumed"].get<bool>()) ++starts;
+    EXPECT_EQ(starts, 1) << "the gameplay music started from the top once";
 }
 
-TEST_F(Sounds, LatchesSilenceGunsAfterTheEndAndPlayEachRocketOnce) {
+TEST_F(Sounds, MiniGunSpinsUpAndDownAndFallsSilentAfterTheEnd) {
     SoundManager* m = make();
+    m->SetMiniGunFiredSound(false);
+    EXPECT_EQ(m->miniGunFireSound->oneShotsPlaying(), 0) << "an idle gun has nothing to wind down";
     m->SetMiniGunFiredSound(true);
+    m->SetMiniGunFiredSound(true); // the second gun in the same frame
     EXPECT_TRUE(m->miniGunFireSound->isPlaying());
+    EXPECT_EQ(m->miniGunFireSound->oneShotsPlaying(), 1) << "one spin-up";
+    frames(70);
+    m->SetMiniGunFiredSound(false);
+    m->SetMiniGunFiredSound(false);
+    EXPECT_FALSE(m->miniGunFireSound->isPlaying());
+    EXPECT_EQ(m->miniGunFireSound->oneShotsPlaying(), 1) << "one spin-down";
+
+    m->SetMiniGunFiredSound(true);
     m->levelCompleted = true;
     m->SetMiniGunFiredSound(false);
     EXPECT_TRUE(m->miniGunFireSound->isPlaying()) << "no longer stopped once the level is over";
     m->miniGunFireSound->stop();
     m->SetMiniGunFiredSound(true);
     EXPECT_FALSE(m->miniGunFireSound->isPlaying()) << "and not started either";
+}
 
+TEST_F(Sounds, EachRocketPlaysOnce) {
+    SoundManager* m = make();
     m->SetRocketFiredSound(true);
     EXPECT_TRUE(m->rocketFireSound->isPlaying());
     m->rocketFireSound->stop();
@@ -123,27 +201,76 @@ TEST_F(Sounds, LatchesSilenceGunsAfterTheEndAndPlayEachRocketOnce) {
     EXPECT_TRUE(m->rocketFireSound->isPlaying());
 }
 
-TEST_F(Sounds, EnemyFireOverlapsAndIsSilentAtZeroOrAfterDeath) {
+// Every enemy shot is its own voice where the enemy stands, at the effects volume (its clip is
+// made quieter than the player's guns), so shots overlap, vary and roll off with distance.
+TEST_F(Sounds, EnemyFireIsHeardWhereItIsAndIsSilentAtZeroOrAfterDeath) {
     SoundManager* m = make();
-    for (int i = 0; i < 3; ++i) m->PlayEnemyFireSound();
-    EXPECT_EQ(m->enemyFireSound->oneShotsPlaying(), 3);
-    EXPECT_NEAR(m->enemyFireSound->volume, 0.8f / 3, 1e-6);
-    EXPECT_GE(m->enemyFireSound->pitch, 0.86f);
-    EXPECT_LE(m->enemyFireSound->pitch, 1.0f);
+    for (int i = 0; i < 3; ++i) m->PlayEnemyFireSoundAt({40.0f + i, 0, 0});
+    std::vector<AudioSource*> heard = shots("enemyFire");
+    ASSERT_EQ(heard.size(), 3u);
+    std::set<float> pitches;
+    for (AudioSource* s : heard) {
+        EXPECT_EQ(s->oneShotsPlaying(), 1);
+        EXPECT_FLOAT_EQ(s->volume, 0.8f);
+        EXPECT_GE(s->pitch, 0.86f);
+        EXPECT_LE(s->pitch, 1.0f);
+        EXPECT_TRUE(s->spatial);
+        EXPECT_FLOAT_EQ(s->minDistance, 10.0f);
+        pitches.insert(s->pitch);
+    }
+    EXPECT_EQ(pitches.size(), 3u);
+    EXPECT_FLOAT_EQ(heard[2]->transform().position().x, 42.0f);
+    frames(90);
+    EXPECT_TRUE(shots("enemyFire").empty()) << "gone once heard";
 
-    SoundManager* quiet = make();
-    quiet->soundValue = 0;
-    quiet->PlayEnemyFireSound();
-    EXPECT_EQ(quiet->enemyFireSound->oneShotsPlaying(), 0);
-    quiet->soundValue = 0.8f;
-    quiet->playerDied = true;
-    quiet->PlayEnemyFireSound();
-    EXPECT_EQ(quiet->enemyFireSound->oneShotsPlaying(), 0);
+    m->soundValue = 0;
+    m->PlayEnemyFireSoundAt({0, 0, 0});
+    m->PlayEnemyFireSound();
+    EXPECT_TRUE(shots("enemyFire").empty());
+    m->soundValue = 0.8f;
+    m->playerDied = true;
+    m->PlayEnemyFireSoundAt({0, 0, 0});
+    EXPECT_TRUE(shots("enemyFire").empty());
+}
+
+TEST_F(Sounds, BlastsAndKillsDuckTheMusicAndItComesBack) {
+    SoundManager* m = make();
+    m->SetGp(true);
+    frames(60);
+    EXPECT_FLOAT_EQ(audio.musicBusGain(), 1.0f);
+    m->PlayBlastSoundAt({5, 0, 5});
+    m->PlayEnemyDieSoundAt({5, 0, 5});
+    EXPECT_EQ(shots("blast").size(), 1u);
+    EXPECT_EQ(shots("enemyDie").size(), 1u);
+    frames(6);
+    EXPECT_NEAR(20 * std::log10(audio.musicBusGain()), m->duckDepthDb, 0.3);
+    EXPECT_FLOAT_EQ(m->gp->volume, 0.6f) << "the setting stays; the bus gives way";
+    frames(150);
+    EXPECT_FLOAT_EQ(audio.musicBusGain(), 1.0f);
+}
+
+TEST_F(Sounds, HitsOverlapWithVariation) {
+    SoundManager* m = make();
+    for (int i = 0; i < 3; ++i) {
+        m->PlayHitSound({1, 2, 3});
+        frames(5); // 83 ms apart
+    }
+    std::vector<AudioSource*> hits = shots("hit");
+    ASSERT_EQ(hits.size(), 6u) << "a clang and a thud each, none cut off";
+    std::set<float> pitches;
+    for (AudioSource* s : hits) {
+        EXPECT_EQ(s->oneShotsPlaying(), 1);
+        pitches.insert(s->pitch);
+    }
+    EXPECT_EQ(pitches.size(), 6u);
+    EXPECT_EQ(std::count_if(Journal::channel("sound").begin(), Journal::channel("sound").end(),
+                            [](const auto& e) { return e["cue"] == "PlayHitSound"; }),
+              3);
 }
 
 TEST_F(Sounds, OneShotsPlayAtEffectsVolumeAndAreJournalled) {
     SoundManager* m = make();
-    m->soundValue = 0.45f;
+    m->soundValueChanged(0.45f);
     m->PlayMetalSound();
     EXPECT_TRUE(m->metalSound->isPlaying());
     EXPECT_FLOAT_EQ(m->metalSound->volume, 0.45f);

@@ -229,6 +229,21 @@ TEST_F(Spawning, EnoughTaggedObjectsAlreadyPresentMeansNoSpawn) {
     EXPECT_TRUE(s->lastSpawned);
 }
 
+// Shot-down copies lose their tag and are replaced; with an end set, the spawner stops after
+// that many in all, so a level that must be cleared can be.
+TEST_F(Spawning, WithAnEndItStopsReplacingAfterThatManyCopies) {
+    Spawner* s = spawner(2, 2);
+    s->maxSpawns = 3;
+    for (int i = 0; i < 20; ++i) {
+        frames(3);
+        for (GameObject* e : GameObject::findGameObjectsWithTag("Enemy")) e->setTag("Untagged"); // shot down
+    }
+    EXPECT_EQ(s->spawned, 3);
+    s->maxSpawns = 0;
+    frames(3);
+    EXPECT_GT(s->spawned, 3) << "no end: it goes on";
+}
+
 TEST_F(Spawning, CopiesDropFromTwentyMetresAboveTheSquareUpright) {
     Spawner* s = spawner(1, 200, 5);
     for (int i = 0; i < 100; ++i) {

@@ -269,6 +269,7 @@ TEST_F(Tutorial, TheWholeSequenceFromTheFirstFadeToTheObjectSwitchingItselfOff) 
     seconds(6.05);
     EXPECT_EQ(label->text, "joystick");
     EXPECT_FALSE(pointer->activeSelf());
+    EXPECT_FALSE(touch[0]->activeSelf()) << "the look hint goes with the pointer, not at the tutorial's end";
     EXPECT_TRUE(stick->gameObject().activeSelf());
     EXPECT_FALSE(map->activeSelf());
     seconds(6.0);

@@ -62,6 +62,7 @@ protected:
         hud->robotCanvas = robotControls;
         hud->rccCanvas = rccControls;
         hud->jetCanvas = jetControls;
+        hud->isGamePaused = false; // the objective is closed: the level is being played
 
         robot = object("Robot");
         robot->transform().setPosition({10, 0, 20});
@@ -195,6 +196,40 @@ TEST_F(VehicleModes, RobotToGroundBikeHidesTheRobotAtOnceAndShowsTheBikeAfterThe
     EXPECT_FALSE(robotButton->activeSelf()) << "the way back comes 2 s after the bike";
     seconds(0.15);
     EXPECT_EQ(shown(), "bike bikeCam rccControls robotButton");
+}
+
+// The minimap goes back to the ground bike after a landing, and each body leaves the way the
+// last one faced.
+TEST_F(VehicleModes, TakeOffAndLandingKeepTheHeadingAndTheMinimapFollows) {
+    rideBike();
+    bike->transform().setEulerAngles({0, 40, 0});
+    manager->FlyingBikeActive();
+    seconds(1.6);
+    EXPECT_NEAR(glm::distance(jet->transform().forward(), bike->transform().forward()), 0.0f, 1e-4f);
+    EXPECT_EQ(minimap->target.get(), jet);
+    seconds(2.0);
+    jet->transform().setEulerAngles({0, 130, 0});
+    manager->GroundCarActive();
+    seconds(1.6);
+    EXPECT_EQ(minimap->target.get(), bike);
+    EXPECT_NEAR(glm::distance(bike->transform().forward(), jet->transform().forward()), 0.0f, 1e-4f);
+}
+
+// Only the robot on screen turns into the bike: a second press (a key bound to both buttons,
+// or a press while the robot is away) starts nothing.
+TEST_F(VehicleModes, TheRobotTurnsIntoTheBikeOnlyFromItsOwnBody) {
+    manager->ConvertToGroundBike();
+    transferRobo->transform().setPosition({0, 0, 0});
+    manager->ConvertToGroundBike();
+    EXPECT_EQ(transferRobo->transform().position(), glm::vec3(0, 0, 0)) << "not placed again";
+    seconds(3.6);
+    EXPECT_EQ(shown(), "bike bikeCam rccControls robotButton");
+}
+
+TEST_F(VehicleModes, PuttingTheRobotAwayClearsTheHudsFlyingFlag) {
+    hud->SetFlying(true);
+    manager->ConvertToGroundBike();
+    EXPECT_FALSE(hud->isFlying) << "stamina must not drain on the bike";
 }
 
 TEST_F(VehicleModes, GroundBikeToRobotPutsTheRobotWhereTheBikeStopped) {
@@ -483,6 +518,65 @@ TEST_F(BikeSwitch, BikeToRobotWaitsForTheDefaultClipThenGivesTheButtonsBack) {
     hint->setActive(true);
     bikeSwitch->StuntsHide();
     EXPECT_FALSE(hint->activeSelf());
+}
+
+TEST_F(BikeSwitch, OneConversionAtATimeAndOnlyFromTheBodyItLeaves) {
+    bikeSwitch->BikeToRobotFun();
+    EXPECT_EQ(bikeSwitch->mode(), GameManagerBike::Mode::OnFoot) << "no bike to leave";
+    EXPECT_TRUE(body->activeSelf());
+    bikeSwitch->RobotToBikeFun();
+    bikeSwitch->RobotToBikeFun();
+    bikeSwitch->BikeToRobotFun();
+    EXPECT_EQ(bikeSwitch->mode(), GameManagerBike::Mode::ToBike);
+    seconds(3.1);
+    EXPECT_EQ(bikeSwitch->mode(), GameManagerBike::Mode::Riding);
+    bikeSwitch->RobotToBikeFun();
+    EXPECT_TRUE(ownBike->activeSelf());
+    bikeSwitch->BikeToRobotFun();
+    bikeSwitch->BikeToRobotFun();
+    EXPECT_EQ(bikeSwitch->mode(), GameManagerBike::Mode::ToRobot);
+    seconds(3.1);
+    EXPECT_TRUE(bikeSwitch->onFoot());
+}
+
+// The take-off buttons come with every arrival on the bike (not once at a fixed time), the
+// robot button waits while the bike is away in the air, and the minimap follows the body.
+TEST_F(BikeSwitch, EveryArrivalOffersTheTakeOffAndTheMinimapFollowsTheBody) {
+    auto* map = object("Map")->addComponent<kits::MiniMap>();
+    map->target = robotRoot;
+    bikeSwitch->miniMap = map;
+    fireBtn->setActive(false);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        bikeSwitch->RobotToBikeFun();
+        seconds(3.1);
+        EXPECT_TRUE(fireBtn->activeSelf());
+        EXPECT_EQ(map->target.get(), ownBike);
+        ownBike->setActive(false); // taken off
+        frames(1);
+        EXPECT_FALSE(robotBtn->activeSelf());
+        bikeSwitch->BikeToRobotFun();
+        EXPECT_EQ(bikeSwitch->mode(), GameManagerBike::Mode::Riding);
+        ownBike->setActive(true); // landed
+        frames(1);
+        EXPECT_TRUE(robotBtn->activeSelf());
+        bikeSwitch->BikeToRobotFun();
+        EXPECT_FALSE(fireBtn->activeSelf());
+        seconds(3.1);
+        EXPECT_EQ(map->target.get(), robotRoot);
+    }
+}
+
+TEST_F(BikeSwitch, ItsButtonsStepAsideWhileTheHudIsPaused) {
+    GameObject* canvas = object("RideButtons");
+    bikeSwitch->ButtonCanvas = canvas;
+    bikeSwitch->hud = hud;
+    hud->isGamePaused = true;
+    frames(1);
+    EXPECT_FALSE(canvas->activeSelf());
+    hud->isGamePaused = false;
+    frames(1);
+    EXPECT_TRUE(canvas->activeSelf());
 }
 
 // The robot's controller is on its root: it must not walk about unseen while the bike rides.

@@ -1,3 +1,4 @@
+#include "game/gameplay/BikeGun.h"
 #include "game/gameplay/GamePlayManager.h"
 #include "game/gameplay/HeroControllerExtension.h"
 #include "game/gameplay/HomingMissile_Launcher.h"
@@ -5,6 +6,7 @@
 #include "game/gameplay/MiniGun_FireScript_Handler.h"
 
 #include "game/core/GameConstants.h"
+#include "game/levels/LevelHandler.h"
 #include "game/ui/GpUiManager.h"
 #include "game/ui/SoundManager.h"
 
@@ -248,6 +250,7 @@ struct TallyCase {
     bool completes;
     float healthAfter;     // the robot starts at 50 of 100
     int killedSoFarAfter;
+    int fixedCount = 0; // the count the level's record announced (special levels)
 };
 
 class Tally : public Weapons, public ::testing::WithParamInterface<TallyCase> {};
@@ -258,6 +261,13 @@ TEST_P(Tally, CountsKillsByTheLevelsRule) {
     extension->healthLeft = 50.0f;
     manager->SetLevelType(c.type);
     manager->totalEnemiesToKill = c.count;
+    if (c.fixedCount > 0) {
+        GameObject* levels = scene->createObject("LevelHandler");
+        levels->setActive(false);
+        auto* handler = levels->addComponent<LevelHandler>();
+        handler->criminalsToKill = c.fixedCount;
+        manager->levelHandler = handler;
+    }
     enemyText->text = "-";
     for (int i = 0; i < c.kills; ++i) manager->EnemyKilled();
     gameSeconds(3.0);
@@ -274,7 +284,9 @@ INSTANTIATE_TEST_SUITE_P(Levels, Tally, ::testing::Values(
     TallyCase{"dual_level_only_updates_the_bar", 3, 3, 5, 5, "5/5", false, 50, 5},
     TallyCase{"special_level_heals_twenty_and_starts_over", 13, 1, 4, 4, nullptr, false, 70, 0},
     TallyCase{"special_level_every_full_count_heals", 13, 1, 4, 9, nullptr, false, 90, 1},
-    TallyCase{"level_seventeen_heals_ten", 17, 1, 4, 4, nullptr, false, 60, 0}),
+    TallyCase{"level_seventeen_heals_ten", 17, 1, 4, 4, nullptr, false, 60, 0},
+    TallyCase{"special_level_with_a_fixed_count_ends_on_its_last_kill", 13, 1, 6, 6, "6/6", true, 50, 6, 6},
+    TallyCase{"special_level_with_a_fixed_count_short_of_it", 13, 1, 6, 5, "5/6", false, 50, 5, 6}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Weapons, JetKillsReachTheLiveManagerThroughItsInstance) {
@@ -454,6 +466,55 @@ TEST_F(Weapons, ARocketLocksItsButtonForTenSeconds) {
     EXPECT_EQ(states, (std::vector<bool>{false, true}));
     EXPECT_FALSE(sound->playRocketSoundOnce) << "the next rocket is heard again";
     LauncherMechanics_Handler::SetRocketButton.unsubscribe(this);
+}
+
+// The robot turned into a vehicle while firing and just after a rocket: the loop sound and the
+// flash stop with it, the guns wait for a new press, and the rocket button still comes back.
+TEST_F(Weapons, PuttingTheRobotAwayStopsItsGunsAndStillRearmsTheRocket) {
+    enemy({0, 1.2f, 20});
+    frames(2);
+    manager->OnRocketFirePressed();
+    manager->OnFirePressed(true);
+    frames(3);
+    ASSERT_TRUE(sound->miniGunFireSound->isPlaying());
+    robot->setActive(false);
+    frames(1);
+    EXPECT_FALSE(sound->miniGunFireSound->isPlaying());
+    EXPECT_FALSE(gun1->gunStartFiring || gun2->gunStartFiring);
+    EXPECT_FALSE(gun1->miniGun_FrontSideRotator->transform().getChild(0).gameObject().getComponent<MeshRenderer>()->enabled());
+    gameSeconds(10.1);
+    EXPECT_TRUE(rocketButton->isInteractable());
+    robot->setActive(true);
+    frames(2);
+    EXPECT_FALSE(sound->miniGunFireSound->isPlaying()) << "no fire until pressed again";
+}
+
+// With a vehicle on screen FIRE and ROCKET go to its guns; the robot's stay silent.
+TEST_F(Weapons, FireAndRocketDriveTheVehicleOnScreen) {
+    GameObject* e = enemy({0, 1.2f, 30}, 60.0f);
+    GameObject* bike = scene->createObject("Bike");
+    bike->transform().setPosition({0, 0, 5});
+    auto* guns = scene->createObject("Guns", bike)->addComponent<BikeGun>();
+    manager->groundBike = bike;
+    robot->setActive(false);
+    frames(1);
+
+    manager->OnFirePressed(true);
+    gameSeconds(0.5);
+    EXPECT_TRUE(guns->firing());
+    EXPECT_FALSE(gun1->gunStartFiring || gun2->gunStartFiring);
+    EXPECT_LT(e->getComponent<kits::EnemyDamage>()->health, 60.0f);
+    manager->OnFirePressed(false);
+    EXPECT_FALSE(guns->firing());
+
+    manager->OnRocketFirePressed();
+    EXPECT_FALSE(guns->rocketReady());
+    EXPECT_TRUE(rocketButton->isInteractable()) << "the robot's launcher is not used";
+    gameSeconds(1.0);
+    EXPECT_TRUE(e->getComponent<kits::EnemyDamage>()->isDead());
+    EXPECT_FALSE(guns->Rocket()) << "locked while rearming";
+    gameSeconds(9.1);
+    EXPECT_TRUE(guns->rocketReady());
 }
 
 HomingMissile_Launcher* launch(Scene& scene, GameObject& original, glm::vec3 at) {

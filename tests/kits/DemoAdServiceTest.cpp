@@ -180,33 +180,70 @@ TEST_F(DemoAds, InterstitialClosesAtOnceAndCoversTheGame) {
     EXPECT_EQ(journal("call"), (std::vector<std::string>{"showInterstitial", "showInterstitial"}));
 }
 
-TEST_F(DemoAds, BannerSitsWhereAsked) {
+// The banner sits flush with the edge it was asked for, at the network size for the screen
+// (1280x720 is a phone of 2 pixels a point: 640x100), and a canvas of the game keeps out of its
+// strip while it shows.
+TEST_F(DemoAds, BannerSitsWhereAskedInItsReservedStrip) {
+    GameObject* game = engine.scene().createObject("Game");
+    game->addComponent<ui::Canvas>();
+    game->addComponent<ui::RectTransform>();
     struct Case {
         int position;
-        glm::vec2 centre; // screen fractions, 0 0 bottom-left
+        glm::vec2 centre; // screen pixels, 0 0 bottom-left
+        glm::vec2 strip;  // kept at the top, at the bottom
         bool shows;
     };
     const std::vector<Case> cases = {
-        {0, {0.5f, 0.93f}, true}, {1, {0.5f, 0.07f}, true}, {3, {0.80f, 0.93f}, true},
-        {4, {0.20f, 0.07f}, true}, {6, {0.5f, 0.5f}, true},  {9, {}, false},
+        {0, {640, 670}, {100, 0}, true}, {1, {640, 50}, {0, 100}, true}, {3, {960, 670}, {100, 0}, true},
+        {4, {320, 50}, {0, 100}, true},  {6, {640, 360}, {0, 0}, true},  {9, {}, {0, 0}, false},
     };
     for (const Case& c : cases) {
         ads.hideBanner();
         ads.showBanner(c.position);
         frames(1);
         ASSERT_EQ(shown("/DemoAds/Banner"), c.shows) << c.position;
+        EXPECT_EQ(ui.advertStrip(), c.strip) << c.position;
+        ui::Rect game = find("/Game")->getComponent<ui::RectTransform>()->rect();
+        EXPECT_FLOAT_EQ(game.height(), kScreen.y - c.strip.x - c.strip.y) << c.position;
         if (!c.shows) continue;
         ui::Rect r = rectOf("/DemoAds/Banner");
-        glm::vec2 at = r.center() / glm::vec2(kScreen);
-        EXPECT_NEAR(at.x, c.centre.x, 0.05f) << c.position;
-        EXPECT_NEAR(at.y, c.centre.y, 0.05f) << c.position;
-        EXPECT_LT(r.height(), kScreen.y * 0.12f) << "a thin strip";
-        EXPECT_GE(r.min.y, 0.0f);
-        EXPECT_LE(r.max.y, kScreen.y);
+        EXPECT_NEAR(r.width(), 640.0f, 1.0f) << c.position;
+        EXPECT_NEAR(r.height(), 100.0f, 1.0f) << c.position;
+        EXPECT_NEAR(r.center().x, c.centre.x, 1.0f) << c.position;
+        EXPECT_NEAR(r.center().y, c.centre.y, 1.0f) << c.position;
     }
     ads.hideBanner();
     frames(1);
     EXPECT_FALSE(shown("/DemoAds/Banner"));
+    EXPECT_EQ(ui.advertStrip(), glm::vec2(0.0f));
+}
+
+// Phones get 320x50 points, tablets 728x90, never wider than the safe area.
+TEST_F(DemoAds, BannerSizeFollowsTheScreen) {
+    struct Case {
+        glm::ivec2 screen;
+        glm::vec4 insets;
+        glm::vec2 size;
+    };
+    const std::vector<Case> cases = {
+        {{800, 480}, {}, {427, 67}},      // phone, 1.33 px a point
+        {{1024, 768}, {}, {728, 90}},     // 4:3 tablet
+        {{2400, 1080}, {}, {960, 150}},   // 20:9 phone
+        {{2048, 1536}, {}, {1456, 180}},  // dense tablet
+        {{600, 360}, {0, 0, 0, 0}, {320, 50}},
+        {{800, 480}, {200, 0, 200, 0}, {400, 400.0f * 67 / 427}}, // squeezed between notches
+        {{640, 480}, {}, {320, 50}},      // a small 4:3 screen: too narrow for the tablet banner
+    };
+    ads.showBanner(0);
+    for (const Case& c : cases) {
+        ui.setScreenSize(c.screen);
+        ui.setSafeAreaInsets(c.insets.x, c.insets.y, c.insets.z, c.insets.w);
+        frames(1);
+        ui::Rect r = rectOf("/DemoAds/Banner");
+        EXPECT_NEAR(r.width(), c.size.x, 1.5f) << c.screen.x << "x" << c.screen.y;
+        EXPECT_NEAR(r.height(), c.size.y, 1.5f) << c.screen.x << "x" << c.screen.y;
+        EXPECT_NEAR(r.max.y, c.screen.y - c.insets.y, 0.5f) << "flush with the safe top";
+    }
 }
 
 TEST_F(DemoAds, ToastFadesAfterTwoSecondsAndNeverTakesTouches) {

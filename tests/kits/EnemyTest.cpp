@@ -18,18 +18,25 @@
 namespace iw::kits {
 namespace {
 
-// Stands in for the game's sound manager: counts the cues the kit sends by name.
+// Stands in for the game's sound manager: counts the cues the kit sends by name, and where.
 class CueCounter : public Component {
 public:
     static inline std::map<std::string, int> heard;
-    void PlayBlastSound() { ++heard["PlayBlastSound"]; }
-    void PlayEnemyDieSound() { ++heard["PlayEnemyDieSound"]; }
-    void PlayEnemyFireSound() { ++heard["PlayEnemyFireSound"]; }
+    static inline std::vector<glm::vec3> places;
+    void PlayBlastSoundAt(const glm::vec3& at) { count("PlayBlastSound", at); }
+    void PlayEnemyDieSoundAt(const glm::vec3& at) { count("PlayEnemyDieSound", at); }
+    void PlayEnemyFireSoundAt(const glm::vec3& at) { count("PlayEnemyFireSound", at); }
+
+private:
+    void count(const char* cue, const glm::vec3& at) {
+        ++heard[cue];
+        places.push_back(at);
+    }
 };
 const auto cueReg = registerComponent<CueCounter>("EnemyTestCueCounter", [](TypeBuilder<CueCounter>& t) {
-    t.op("PlayBlastSound", &CueCounter::PlayBlastSound)
-        .op("PlayEnemyDieSound", &CueCounter::PlayEnemyDieSound)
-        .op("PlayEnemyFireSound", &CueCounter::PlayEnemyFireSound);
+    t.op("PlayBlastSoundAt", &CueCounter::PlayBlastSoundAt)
+        .op("PlayEnemyDieSoundAt", &CueCounter::PlayEnemyDieSoundAt)
+        .op("PlayEnemyFireSoundAt", &CueCounter::PlayEnemyFireSoundAt);
 });
 
 class Enemies : public ::testing::Test {
@@ -38,6 +45,7 @@ protected:
         Time::reset();
         Random::seed(7);
         CueCounter::heard.clear();
+        CueCounter::places.clear();
         engine.addSystem(&physics);
         scene = &engine.loadSceneNow("enemies");
         scene->createObject("SoundManager")->addComponent<CueCounter>();
@@ -141,6 +149,8 @@ TEST_F(Enemies, AShotThatReachesThePlayerReportsItsDamageAndAWallStopsIt) {
     ASSERT_EQ(hits.size(), 1u);
     EXPECT_FLOAT_EQ(hits[0], 2.5f);
     EXPECT_EQ(CueCounter::heard["PlayEnemyFireSound"], 1);
+    ASSERT_EQ(CueCounter::places.size(), 1u);
+    EXPECT_LT(glm::distance(CueCounter::places[0], e->transform().position()), 3.0f) << "heard at the shooter";
     EXPECT_GT(attack->tracer->particleCount(), 0u);
 
     GameObject* wall = scene->createObject("Wall");
@@ -241,6 +251,41 @@ TEST_F(Enemies, APlayerThatIsGoneIsNotShotAt) {
     const int shotsBefore = CueCounter::heard["PlayEnemyFireSound"];
     seconds(3);
     EXPECT_EQ(CueCounter::heard["PlayEnemyFireSound"], shotsBefore);
+}
+
+// Bodies animated by clips follow the gait: each change is called once, in the order it happens.
+TEST_F(Enemies, EachChangeOfGaitIsCalledOnceRunningInThenStillToShoot) {
+    player({0, 0, 0});
+    GameObject* e = criminal({0, 0.9f, 40}, false);
+    e->setActive(false);
+    auto* ai = e->addComponent<EnemyAI>();
+    std::vector<std::string> gaits;
+    ai->onIdle.addListener(this, [&](const json&) { gaits.push_back("idle"); });
+    ai->onWalk.addListener(this, [&](const json&) { gaits.push_back("walk"); });
+    ai->onRun.addListener(this, [&](const json&) { gaits.push_back("run"); });
+    e->setActive(true);
+    seconds(6); // notices the robot at 40 m, runs into range and stands to shoot
+    EXPECT_EQ(ai->state(), EnemyAI::State::shoot);
+    EXPECT_EQ(gaits, (std::vector<std::string>{"run", "idle"}));
+    // Shot dead while standing: already still, nothing more is called.
+    e->getComponent<EnemyDamage>()->TakeDamage(500);
+    seconds(1);
+    EXPECT_EQ(gaits.size(), 2u);
+}
+
+TEST_F(Enemies, ShotDeadWhileRunningItGoesStill) {
+    player({0, 0, 0});
+    GameObject* e = criminal({0, 0.9f, 40}, false);
+    e->setActive(false);
+    auto* ai = e->addComponent<EnemyAI>();
+    int idles = 0;
+    ai->onIdle.addListener(this, [&](const json&) { ++idles; });
+    e->setActive(true);
+    seconds(0.5);
+    ASSERT_EQ(ai->state(), EnemyAI::State::chase);
+    e->getComponent<EnemyDamage>()->TakeDamage(500);
+    seconds(1);
+    EXPECT_EQ(idles, 1);
 }
 
 } // namespace

@@ -283,5 +283,24 @@ TEST_F(FlightKit, AnEnemyPlaneChasesAndShootsATargetInRange) {
     EXPECT_EQ(hits->hits[0].killer, enemy);
 }
 
+// Held off (the player is not playing yet), a plane neither turns towards nor shoots a target
+// to the side of it; let go, it makes for it.
+TEST_F(FlightKit, HeldOffEnemyPlanesNeitherChaseNorShoot) {
+    GameObject* enemy = aircraft({0, 100, 0}, "Enemy");
+    enemy->transform().setEulerAngles({0, 90, 0}); // facing east, the target to the north
+    auto* ai = enemy->addComponent<kits::EnemyPlane>();
+    weapons->targetTag = "Player";
+    GameObject* player = target("Player", {0, 100, 150});
+    player->setTag("Player");
+    kits::EnemyPlane::setAllHoldOff(true);
+    seconds(2.0);
+    EXPECT_LT(glm::dot(ai->heading(), glm::vec3(0, 0, 1)), 0.5f);
+    EXPECT_EQ(weapons->bulletsFired, 0);
+    kits::EnemyPlane::setAllHoldOff(false);
+    seconds(0.5);
+    const glm::vec3 to = glm::normalize(player->transform().position() - enemy->transform().position());
+    EXPECT_GT(glm::dot(ai->heading(), to), 0.9f) << "let go, it makes for the target";
+}
+
 } // namespace
 } // namespace iw::test

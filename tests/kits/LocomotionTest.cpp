@@ -164,6 +164,23 @@ INSTANTIATE_TEST_SUITE_P(Locomotion, Steps,
                                            StepCase{"Wall", 1.2f, false}),
                          [](const ::testing::TestParamInfo<StepCase>& i) { return std::string(i.param.name); });
 
+// Put away in the air (turned into a vehicle) and brought back: it stands, and the next fly
+// press takes off again.
+TEST_F(HeroTest, PutAwayWhileFlyingItComesBackOnItsFeetAndTheNextPressFlies) {
+    hero->StartFlying();
+    seconds(0.5);
+    ASSERT_TRUE(hero->PlayerState());
+    hero->gameObject().setActive(false);
+    frames(2);
+    hero->gameObject().setActive(true);
+    frames(1);
+    EXPECT_FALSE(hero->PlayerState());
+    EXPECT_FALSE(hero->doFly);
+    hero->StartFlying();
+    frames(2);
+    EXPECT_TRUE(hero->PlayerState());
+}
+
 TEST_F(HeroTest, StartFlyingPulsesTheFlyInputAndReportsOnceTheKitFlies) {
     const float ground = at().y;
     hero->StartFlying();
@@ -341,6 +358,23 @@ TEST_F(HeroTest, CameraKeepsItsDistanceInTheOpenAndPullsInBeforeAWall) {
     EXPECT_LT(cam->currentDistance(), cam->distance); // backs out gently
     seconds(2.0);
     EXPECT_NEAR(cam->currentDistance(), cam->distance, 1e-3f);
+}
+
+TEST_F(HeroTest, TheFirstViewIsFromBehindTheBodysFacing) {
+    for (float yaw : {90.0f, 200.0f, -45.0f}) {
+        GameObject* body = scene->createObject("Body");
+        body->transform().setRotation(Transform::quatFromEuler({0.0f, yaw, 0.0f}));
+        GameObject* camObject = scene->createObject("Cam");
+        auto* c = camObject->addComponent<HeroCamera>();
+        c->target = body;
+        frames(1);
+        glm::vec3 behind = -body->transform().forward();
+        glm::vec3 offset = camObject->transform().position() - c->pivot();
+        EXPECT_GT(glm::dot(glm::normalize(glm::vec3(offset.x, 0, offset.z)), behind), 0.99f) << yaw;
+        scene->destroy(camObject);
+        scene->destroy(body);
+        frames(1);
+    }
 }
 
 TEST_F(HeroTest, CameraEasesIntoNewPitchLimits) {

@@ -71,10 +71,9 @@ void drive(Buf& b, double gain) {
     for (double& v : b) v = softClip(v * gain) / softClip(gain);
 }
 
-Raw mono(Buf b, double peak, bool loops = false) {
+Raw mono(Buf b, bool loops = false) {
     Raw r;
     r.left = std::move(b);
-    r.peak = peak;
     r.loops = loops;
     return r;
 }
@@ -101,51 +100,121 @@ Raw rocketFire() {
         mixAt(out, noiseBurst(0.01, rng, 2000, 12000, 0.004), at, 0.5 * decay(at, 1.2));
     }
     drive(out, 1.6);
-    return mono(std::move(out), 0.89);
+    return mono(std::move(out));
+}
+
+// One round of the mini-gun: every one differs a little in pitch, body and crack, so the loop
+// reads as a gun and not as a buzz.
+Buf gunRound(Rng& rng) {
+    Buf out = blank(0.12);
+    const double pitch = rng.range(0.88, 1.12);
+    const double v = rng.range(0.8, 1.0);
+    mixAt(out, noiseBurst(0.09, rng, rng.range(600, 900), rng.range(5500, 8000), rng.range(0.028, 0.042)), 0, v);
+    mixAt(out, thump(0.1, 230 * pitch, 70 * pitch, 0.01, rng.range(0.05, 0.07)), 0, 0.95 * v);
+    mixAt(out, noiseBurst(0.02, rng, 3000, 12000, 0.006), 0.003 + 0.002 * rng.uniform(), rng.range(0.25, 0.45));
+    return out;
 }
 
 Raw miniGunFire() {
-    // One second of fire at 25 rounds a second, as a loop: shots wrap around the seam.
+    // Three seconds of fire at 25 rounds a second, as a loop: rounds wrap around the seam.
     Rng rng(102);
-    const double loopLen = 1.0;
-    const int rounds = 25;
+    const double loopLen = 3.0;
+    const int rounds = 75;
     Buf out = blank(loopLen);
     for (int k = 0; k < rounds; ++k) {
-        double at = k * loopLen / rounds;
-        double v = 0.85 + 0.15 * rng.uniform();
-        Buf shot = noiseBurst(0.09, rng, 700, 7000, 0.035);
-        mixWrapped(out, shot, at, v);
-        mixWrapped(out, thump(0.1, 220, 70, 0.01, 0.06), at, 0.9 * v);
-        mixWrapped(out, noiseBurst(0.02, rng, 3000, 12000, 0.006), at + 0.004, 0.35);
+        const double at = k * loopLen / rounds + rng.range(-0.002, 0.002);
+        mixWrapped(out, gunRound(rng), at, 1.0);
+        // Spent cases now and then.
+        if (rng.uniform() < 0.18) {
+            Osc o(rng.uniform());
+            const double hz = rng.range(3800, 6200);
+            mixWrapped(out, shape(0.06, [&](double t) { return o.sine(hz) * decay(t, 0.03) * attack(t, 0.0005); }),
+                       at + rng.range(0.15, 0.4), 0.08);
+        }
     }
-    // The barrels' motor: whole cycles per loop, so it joins without a click.
-    Osc motor, motor2;
+    // The barrels' motor, with a slow wobble; whole cycles per loop, so it joins without a click.
+    Osc motor, motor2, wob;
     Svf mlp;
-    Buf whine = shape(loopLen, [&](double) { return mlp.low(motor.saw(110) + 0.5 * motor2.saw(220), 900); });
-    mixWrapped(out, whine, 0, 0.06);
+    Buf whine = shape(loopLen, [&](double) {
+        const double w = 1.0 + 0.01 * wob.sine(1.0 / loopLen * 2);
+        return mlp.low(motor.saw(110 * w) + 0.5 * motor2.saw(220 * w), 1100);
+    });
+    mixWrapped(out, whine, 0, 0.08);
     drive(out, 2.2);
-    return mono(std::move(out), 0.85, true);
+    return mono(std::move(out), true);
+}
+
+// The barrels winding up before the first round, and down after the last.
+Buf barrelMotor(double seconds, double fromHz, double toHz, double curve, double level, Rng& rng) {
+    Osc a, b;
+    Svf lp, bp;
+    return shape(seconds, [&](double t) {
+        const double u = std::pow(std::min(t / seconds, 1.0), curve);
+        const double hz = fromHz + (toHz - fromHz) * u;
+        const double tone = lp.low(a.saw(hz) + 0.5 * b.saw(hz * 2.0), 600 + 8 * hz);
+        const double air = bp.band(rng.bipolar(), 900 + 10 * hz, 1.2) * 0.4;
+        return (tone + air) * level;
+    });
+}
+
+Raw miniGunSpinUp() {
+    Rng rng(131);
+    Buf out = barrelMotor(0.32, 30, 115, 0.6, 1.0, rng);
+    for (size_t i = 0; i < out.size(); ++i) out[i] *= attack(static_cast<double>(i) / kRate, 0.04);
+    // A latch clicks as the barrels reach speed.
+    mixAt(out, noiseBurst(0.02, rng, 2000, 9000, 0.006, 0.0003), 0.27, 0.6);
+    return mono(std::move(out));
+}
+
+Raw miniGunSpinDown() {
+    Rng rng(132);
+    Buf out = barrelMotor(1.1, 115, 12, 0.5, 1.0, rng);
+    for (size_t i = 0; i < out.size(); ++i) out[i] *= decay(static_cast<double>(i) / kRate, 1.0) * attack(static_cast<double>(i) / kRate, 0.005);
+    // The empty chambers ticking past, slower and slower.
+    double at = 0.0, gap = 0.03;
+    while (at < 0.9) {
+        mixAt(out, noiseBurst(0.01, rng, 2500, 10000, 0.003, 0.0002), at, 0.35 * decay(at, 0.9));
+        at += gap;
+        gap *= 1.22;
+    }
+    return mono(std::move(out));
 }
 
 Raw blast() {
+    // Four layers: the crack of the detonation, the body of the blast, a long low rumble and a
+    // tail of debris falling back.
     Rng rng(103);
-    Buf out = blank(3.0);
-    mixAt(out, noiseBurst(0.03, rng, 500, 14000, 0.015), 0, 1.0);
+    Buf out = blank(3.6);
+    mixAt(out, noiseBurst(0.035, rng, 500, 15000, 0.016, 0.0004), 0, 0.6);
+    mixAt(out, thump(0.25, 180, 60, 0.02, 0.15), 0, 0.9);
     Svf lp, lp2;
-    Buf boom = shape(2.9, [&](double t) {
-        double cutoff = 150 + 3500 * std::exp(-t / 0.18);
-        double n = rng.bipolar();
-        return lp2.low(lp.low(n, cutoff, 0.9), cutoff * 1.5) * 2.2 * decay(t, 2.3) * attack(t, 0.004);
+    Buf body = shape(1.6, [&](double t) {
+        const double cutoff = 220 + 4200 * std::exp(-t / 0.2);
+        return lp2.low(lp.low(rng.bipolar(), cutoff, 0.9), cutoff * 1.5) * 2.4 * decay(t, 1.5) * attack(t, 0.003);
     });
-    mixAt(out, boom, 0, 1.0);
-    mixAt(out, thump(1.4, 90, 28, 0.15, 1.2), 0, 1.1);
-    for (int i = 0; i < 70; ++i) {
-        double at = rng.range(0.05, 2.0);
-        double g = 0.45 * decay(at, 1.6) * rng.range(0.3, 1.0);
-        mixAt(out, noiseBurst(0.03, rng, 1200, 8000, 0.012), at, g);
+    mixAt(out, body, 0, 1.0);
+    Svf rl, rl2;
+    Osc sub;
+    Buf rumble = shape(3.5, [&](double t) {
+        const double n = rl2.low(rl.low(rng.bipolar(), 110, 0.8), 90);
+        const double hz = 32 + 38 * std::exp(-t / 0.25);
+        return (n * 3.0 + 0.6 * sub.sine(hz)) * decay(t, 2.4) * attack(t, 0.03);
+    });
+    mixAt(out, rumble, 0.01, 0.9);
+    // Debris: pieces of different sizes landing, densest just after the blast.
+    for (int i = 0; i < 90; ++i) {
+        const double at = 0.25 + 2.9 * std::pow(rng.uniform(), 1.6);
+        const double g = 0.9 * decay(at - 0.25, 3.4) * rng.range(0.3, 1.0);
+        if (rng.uniform() < 0.3)
+            mixAt(out, metalHit(0.25, rng.range(700, 2400), rng.range(0.08, 0.2), rng, 0.5), at, g * 0.5);
+        else
+            mixAt(out, noiseBurst(0.04, rng, rng.range(500, 1500), rng.range(4000, 9000), rng.range(0.01, 0.025)), at, g);
     }
-    drive(out, 2.0);
-    return mono(std::move(out), 0.95);
+    Svf gravel;
+    Buf trickle = shape(2.6, [&](double t) { return gravel.band(rng.bipolar(), 2500, 0.7) * std::sin(kPi * t / 2.6) * decay(t, 2.2); });
+    mixAt(out, trickle, 0.4, 0.3);
+    drive(out, 3.2);
+    return mono(std::move(out));
 }
 
 Raw enemyDie() {
@@ -162,31 +231,32 @@ Raw enemyDie() {
     // The body hitting the ground.
     mixAt(out, thump(0.3, 110, 55, 0.03, 0.18), 0.52, 0.8);
     mixAt(out, noiseBurst(0.25, rng, 80, 700, 0.12), 0.52, 0.6);
-    return mono(std::move(out), 0.8);
+    return mono(std::move(out));
 }
 
 Raw enemyFire() {
     Rng rng(105);
     Buf out = blank(0.5);
-    mixAt(out, noiseBurst(0.08, rng, 1200, 12000, 0.03, 0.0003), 0, 1.0);
-    mixAt(out, noiseBurst(0.2, rng, 200, 2500, 0.09), 0, 0.9);
-    mixAt(out, thump(0.15, 160, 55, 0.012, 0.08), 0, 0.9);
+    mixAt(out, noiseBurst(0.08, rng, 1200, 12000, 0.03, 0.0003), 0, 0.5);
+    mixAt(out, noiseBurst(0.3, rng, 200, 3500, 0.17, 0.002), 0, 1.0);
+    mixAt(out, thump(0.2, 160, 55, 0.012, 0.12), 0, 0.9);
     // A short tail, as if off the street's walls.
     Svf lp;
-    Buf tail = shape(0.45, [&](double t) { return lp.low(rng.bipolar(), 1400) * 0.25 * decay(t, 0.35) * attack(t, 0.02); });
+    Buf tail = shape(0.45, [&](double t) { return lp.low(rng.bipolar(), 1800) * 0.45 * decay(t, 0.4) * attack(t, 0.02); });
     mixAt(out, tail, 0.02, 1.0);
     drive(out, 2.5);
-    return mono(std::move(out), 0.85);
+    return mono(std::move(out));
 }
 
 Raw buttonClick() {
+    // A soft plastic tick with a short tonal body.
     Rng rng(106);
-    Buf out = blank(0.08);
-    mixAt(out, noiseBurst(0.01, rng, 2500, 11000, 0.003, 0.0002), 0, 0.5);
+    Buf out = blank(0.14);
+    mixAt(out, noiseBurst(0.012, rng, 2500, 11000, 0.004, 0.0003), 0, 0.5);
     Osc a, b;
-    mixAt(out, shape(0.05, [&](double t) { return a.sine(1750) * decay(t, 0.02); }), 0, 0.7);
-    mixAt(out, shape(0.06, [&](double t) { return b.sine(620) * decay(t, 0.03) * attack(t, 0.001); }), 0.004, 0.4);
-    return mono(std::move(out), 0.55);
+    mixAt(out, shape(0.07, [&](double t) { return a.sine(1650) * decay(t, 0.025) * attack(t, 0.0008); }), 0, 0.6);
+    mixAt(out, shape(0.12, [&](double t) { return b.sine(560 - 120 * t) * decay(t, 0.06) * attack(t, 0.001); }), 0.004, 0.45);
+    return mono(std::move(out));
 }
 
 Raw robotDeath() {
@@ -209,7 +279,7 @@ Raw robotDeath() {
     mixAt(out, thump(0.6, 100, 35, 0.05, 0.4), 1.45, 1.0);
     mixAt(out, noiseBurst(0.6, rng, 100, 3000, 0.35), 1.45, 0.7);
     drive(out, 1.5);
-    return mono(std::move(out), 0.9);
+    return mono(std::move(out));
 }
 
 Raw ignitionFailure() {
@@ -231,7 +301,7 @@ Raw ignitionFailure() {
         // A cough that dies.
         mixAt(out, noiseBurst(0.18, rng, 60, 900, 0.1), at + 0.8, 0.8);
     }
-    return mono(std::move(out), 0.8, true);
+    return mono(std::move(out), true);
 }
 
 Raw carEngine() {
@@ -249,7 +319,7 @@ Raw carEngine() {
     Svf lp;
     Buf shaped = processLooped(out, [&](double x) { return lp.low(x, 1100); });
     drive(shaped, 1.3);
-    return mono(std::move(shaped), 0.75, true);
+    return mono(std::move(shaped), true);
 }
 
 Raw carCrash() {
@@ -272,7 +342,7 @@ Raw carCrash() {
     }
     mixAt(out, noiseBurst(0.5, rng, 5000, 14000, 0.25), 0.02, 0.35);
     drive(out, 1.8);
-    return mono(std::move(out), 0.92);
+    return mono(std::move(out));
 }
 
 Buf bell(double hz, double seconds, double t60, double phase = 0) {
@@ -289,7 +359,7 @@ Raw dialogueBox() {
     mixAt(out, shape(0.06, [&](double t) { return pop.sine(380 + 600 * t / 0.06) * std::sin(kPi * t / 0.06); }), 0, 0.6);
     mixAt(out, bell(midiHz(88), 0.5, 0.35), 0.03, 0.4);
     mixAt(out, bell(midiHz(95), 0.5, 0.4), 0.09, 0.35);
-    return mono(std::move(out), 0.6);
+    return mono(std::move(out));
 }
 
 // Brass-like voice: saw stack whose filter opens with the note.
@@ -320,7 +390,7 @@ Raw levelComplete() {
     Buf wet = out;
     for (double& v : wet) v = rv.process(v);
     for (size_t i = 0; i < out.size(); ++i) out[i] += 0.25 * wet[i];
-    return mono(std::move(out), 0.85);
+    return mono(std::move(out));
 }
 
 Raw levelFail() {
@@ -345,7 +415,7 @@ Raw levelFail() {
     Buf wet = out;
     for (double& v : wet) v = rv.process(v);
     for (size_t i = 0; i < out.size(); ++i) out[i] += 0.2 * wet[i];
-    return mono(std::move(out), 0.8);
+    return mono(std::move(out));
 }
 
 Raw ouch() {
@@ -358,7 +428,7 @@ Raw ouch() {
             return std::array<double, 3>{800 - 420 * u, 1250 - 520 * u, 2600 - 300 * u};
         },
         [](double t) { return attack(t, 0.015) * (t < 0.3 ? 1.0 : decay(t - 0.3, 0.2)); }, rng, 0.12);
-    return mono(std::move(out), 0.8);
+    return mono(std::move(out));
 }
 
 Raw flyTakeOff() {
@@ -380,26 +450,45 @@ Raw flyTakeOff() {
     });
     mixAt(out, jet, 0, 1.0);
     drive(out, 1.4);
-    return mono(std::move(out), 0.85);
+    return mono(std::move(out));
 }
 
 Raw coin() {
-    Buf out = blank(0.6);
-    Osc a, b;
-    Svf lp1, lp2;
-    mixAt(out, shape(0.075, [&](double t) { return lp1.low(a.square(987.77), 6000) * attack(t, 0.002); }), 0, 0.5);
-    mixAt(out, shape(0.52, [&](double t) { return lp2.low(b.square(1318.51), 6000) * decay(t, 0.45) * attack(t, 0.002); }), 0.075, 0.5);
-    return mono(std::move(out), 0.6);
+    // Two bright bell notes, the first ringing on under the second, and a shimmer of sparkles.
+    Rng rng(116);
+    Buf out = blank(0.9);
+    auto note = [&](double hz, double seconds, double t60) {
+        Osc a, b, c;
+        return shape(seconds, [&, hz, t60](double t) {
+            const double tone = a.sine(hz) + 0.3 * b.triangle(hz * 2.0) * decay(t, t60 * 0.5) + 0.12 * c.sine(hz * 3.0) * decay(t, t60 * 0.25);
+            return tone * decay(t, t60) * attack(t, 0.003);
+        });
+    };
+    mixAt(out, note(987.77, 0.5, 0.25), 0, 0.45);
+    mixAt(out, note(1318.51, 0.8, 0.55), 0.075, 0.55);
+    for (int i = 0; i < 14; ++i) {
+        const double at = 0.08 + 0.45 * std::pow(rng.uniform(), 1.3);
+        const double hz = rng.range(4500, 9500);
+        Osc o(rng.uniform());
+        mixAt(out, shape(0.08, [&](double t) { return o.sine(hz) * decay(t, 0.04) * attack(t, 0.002); }), at, 0.06 * decay(at, 0.6));
+    }
+    return mono(std::move(out));
 }
 
 Raw stamp() {
+    // A rubber stamp slammed on paper on a wooden desk.
     Rng rng(117);
-    Buf out = blank(0.4);
-    mixAt(out, thump(0.3, 140, 60, 0.02, 0.14), 0, 1.0);
-    mixAt(out, noiseBurst(0.08, rng, 600, 3500, 0.035, 0.0005), 0, 0.7);
-    Osc wood;
-    mixAt(out, shape(0.15, [&](double t) { return wood.sine(235) * decay(t, 0.09); }), 0.002, 0.35);
-    return mono(std::move(out), 0.8);
+    Buf out = blank(0.5);
+    mixAt(out, thump(0.35, 150, 55, 0.02, 0.18), 0, 1.0);
+    mixAt(out, noiseBurst(0.1, rng, 500, 3500, 0.04, 0.0005), 0, 0.75);
+    mixAt(out, noiseBurst(0.03, rng, 2500, 9000, 0.01, 0.0003), 0.001, 0.3); // paper slap
+    Osc wood, wood2;
+    mixAt(out, shape(0.25, [&](double t) { return (wood.sine(235) + 0.4 * wood2.sine(612)) * decay(t, 0.12); }), 0.002, 0.35);
+    Buf wet = out;
+    Reverb room(0.6, 0.5);
+    for (double& v : wet) v = room.process(v);
+    for (size_t i = 0; i < out.size(); ++i) out[i] += 0.25 * wet[i];
+    return mono(std::move(out));
 }
 
 Raw warningBeep() {
@@ -414,7 +503,7 @@ Raw warningBeep() {
         });
         mixAt(out, beep, 0.5 * k, 0.8);
     }
-    return mono(std::move(out), 0.6, true);
+    return mono(std::move(out), true);
 }
 
 Raw robotOff() {
@@ -429,7 +518,7 @@ Raw robotOff() {
         return (y + 0.3 * hum.sine(100) * decay(t, 0.6)) * attack(t, 0.005) * (t < 1.2 ? 1.0 : decay(t - 1.2, 0.35));
     });
     mixAt(out, down, 0.01, 0.9);
-    return mono(std::move(out), 0.75);
+    return mono(std::move(out));
 }
 
 Raw spark() {
@@ -452,7 +541,7 @@ Raw spark() {
     Svf lp;
     hum = processLooped(hum, [&](double x) { return lp.low(x, 1500); });
     mixWrapped(out, hum, 0, 0.12);
-    return mono(std::move(out), 0.75, true);
+    return mono(std::move(out), true);
 }
 
 Raw claimReward() {
@@ -470,7 +559,7 @@ Raw claimReward() {
     Buf wet = out;
     for (double& v : wet) v = rv.process(v);
     for (size_t i = 0; i < out.size(); ++i) out[i] += 0.3 * wet[i];
-    return mono(std::move(out), 0.65);
+    return mono(std::move(out));
 }
 
 Raw scroll() {
@@ -485,38 +574,40 @@ Raw scroll() {
         at += gap;
         gap *= 1.16;
     }
-    return mono(std::move(out), 0.55);
+    return mono(std::move(out));
 }
 
 Raw metal() {
     Rng rng(123);
     Buf out = metalHit(1.6, 420, 1.3, rng);
-    return mono(std::move(out), 0.8);
+    return mono(std::move(out));
 }
 
 Raw cameraShutter() {
     Rng rng(124);
-    Buf out = blank(0.3);
+    Buf out = blank(0.35);
     auto click = [&](double at, double g) {
-        mixAt(out, noiseBurst(0.02, rng, 1500, 12000, 0.007, 0.0002), at, g);
-        Osc o;
-        mixAt(out, shape(0.02, [&](double t) { return o.sine(3200) * decay(t, 0.008); }), at, 0.4 * g);
+        mixAt(out, noiseBurst(0.025, rng, 1500, 12000, 0.009, 0.0002), at, g);
+        Osc o, body;
+        mixAt(out, shape(0.03, [&](double t) { return o.sine(3200) * decay(t, 0.01); }), at, 0.4 * g);
+        mixAt(out, shape(0.06, [&](double t) { return body.sine(900) * decay(t, 0.025) * attack(t, 0.0005); }), at, 0.3 * g);
     };
     click(0, 1.0);
     // The curtain and mirror travelling between the two clicks.
     Svf band;
     mixAt(out, shape(0.1, [&](double t) { return band.band(rng.bipolar(), 4200, 2.0) * std::sin(kPi * t / 0.1); }), 0.015, 0.25);
     click(0.12, 0.8);
-    return mono(std::move(out), 0.7);
+    return mono(std::move(out));
 }
 
 Raw hitBody() {
     Rng rng(125);
     Buf out = blank(0.3);
-    mixAt(out, thump(0.2, 130, 70, 0.015, 0.09), 0, 1.0);
-    mixAt(out, noiseBurst(0.15, rng, 100, 900, 0.06), 0, 0.8);
-    mixAt(out, noiseBurst(0.03, rng, 1500, 5000, 0.01), 0, 0.3);
-    return mono(std::move(out), 0.75);
+    mixAt(out, thump(0.3, 130, 70, 0.015, 0.18), 0, 1.0);
+    mixAt(out, noiseBurst(0.28, rng, 100, 1400, 0.14), 0, 0.9);
+    mixAt(out, noiseBurst(0.05, rng, 1500, 6000, 0.025), 0, 0.45);
+    drive(out, 3.0);
+    return mono(std::move(out));
 }
 
 Raw hitMetal() {
@@ -527,22 +618,100 @@ Raw hitMetal() {
     // Ricochet whine.
     Osc o;
     mixAt(out, shape(0.45, [&](double t) { return o.sine(3400 - 1900 * t / 0.45) * std::sin(kPi * t / 0.45) * decay(t, 0.5); }), 0.02, 0.35);
-    return mono(std::move(out), 0.75);
+    drive(out, 2.2);
+    return mono(std::move(out));
+}
+
+// The robot changing shape, about 1.2 s: servos whining up, plates clanking into place, air
+// hissing out of the pistons and a heavy final lock at 1.0 s.
+Raw transform() {
+    Rng rng(133);
+    Buf out = blank(1.5);
+    // Two servos, one gliding up and one down, each with a motor's buzz.
+    auto servo = [&](double from, double to, double seconds) {
+        Osc a, b, vib;
+        Svf bp;
+        return shape(seconds, [&, from, to, seconds](double t) {
+            const double u = t / seconds;
+            const double hz = (from + (to - from) * u * u * (3 - 2 * u)) * (1.0 + 0.01 * vib.sine(31));
+            const double x = bp.band(a.saw(hz) + 0.6 * b.square(hz * 0.5), hz * 2.2, 2.0) * 1.5;
+            return x * std::pow(std::sin(kPi * std::min(u, 1.0)), 0.6);
+        });
+    };
+    mixAt(out, servo(260, 820, 0.75), 0.0, 0.45);
+    mixAt(out, servo(700, 380, 0.6), 0.4, 0.3);
+    // Plates clanking into place.
+    const double clanks[][2] = {{0.12, 520}, {0.33, 760}, {0.5, 430}, {0.71, 900}, {0.86, 610}};
+    for (const auto& c : clanks) {
+        mixAt(out, metalHit(0.35, c[1] * rng.range(0.95, 1.05), 0.22, rng, 0.7), c[0], 0.45);
+        mixAt(out, thump(0.12, 190, 90, 0.01, 0.06), c[0], 0.35);
+    }
+    // Pistons venting.
+    Svf hp, lp;
+    Buf hiss = shape(0.45, [&](double t) {
+        return lp.low(hp.high(rng.bipolar(), 3500), 11000) * attack(t, 0.01) * decay(t, 0.3);
+    });
+    mixAt(out, hiss, 0.72, 0.35);
+    // The final lock: a heavy clunk, a latch and the body settling.
+    mixAt(out, thump(0.4, 140, 45, 0.02, 0.25), 1.0, 1.1);
+    mixAt(out, metalHit(0.45, 300, 0.35, rng, 0.6), 1.0, 0.6);
+    mixAt(out, noiseBurst(0.02, rng, 2500, 10000, 0.006, 0.0002), 1.01, 0.6);
+    drive(out, 1.3);
+    return mono(std::move(out));
+}
+
+Raw jetEngine() {
+    // A jet passing: turbine whine over the roar of the exhaust, as a loop; whole cycles of
+    // every tone per loop so the seam does not click.
+    Rng rng(134);
+    const double loopLen = 2.0;
+    Osc t1, t2, t3, wob;
+    Svf roarLow, roarBand, whineBand;
+    Buf out = shape(loopLen, [&](double) {
+        const double n = rng.bipolar();
+        const double roar = roarLow.low(n, 500, 0.7) * 1.6 + roarBand.band(n, 1400, 0.8) * 0.5;
+        const double w = 1.0 + 0.004 * wob.sine(1.0);
+        const double whine = whineBand.band(t1.saw(1100 * w) + 0.6 * t2.saw(1650 * w) + 0.3 * t3.square(2200 * w), 1900, 3.0);
+        return roar + 0.35 * whine;
+    });
+    out = processLooped(out, [](double x) { return x; });
+    return mono(std::move(out), true);
 }
 
 } // namespace
 
 const std::vector<Recipe>& effectRecipes() {
     static const std::vector<Recipe> list = {
-        {"rocket_fire", rocketFire},     {"mini_gun_fire", miniGunFire},   {"blast", blast},
-        {"enemy_die", enemyDie},         {"enemy_fire", enemyFire},        {"button_click", buttonClick},
-        {"robot_death", robotDeath},     {"ignition_failure", ignitionFailure}, {"car_engine", carEngine},
-        {"car_crash", carCrash},         {"dialogue_box", dialogueBox},    {"level_complete", levelComplete},
-        {"level_fail", levelFail},       {"ouch", ouch},                   {"fly_take_off", flyTakeOff},
-        {"coin", coin},                  {"stamp", stamp},                 {"warning_beep", warningBeep},
-        {"robot_off", robotOff},         {"spark", spark},                 {"claim_reward", claimReward},
-        {"scroll", scroll},              {"metal", metal},                 {"camera_shutter", cameraShutter},
-        {"hit_body", hitBody},           {"hit_metal", hitMetal},
+        {"rocket_fire", rocketFire, "weapon"},
+        {"mini_gun_fire", miniGunFire, "weapon"},
+        {"mini_gun_spin_up", miniGunSpinUp, "robot"},
+        {"mini_gun_spin_down", miniGunSpinDown, "world"},
+        {"blast", blast, "explosion"},
+        {"enemy_die", enemyDie, "enemy"},
+        {"enemy_fire", enemyFire, "enemy"},
+        {"button_click", buttonClick, "ui"},
+        {"robot_death", robotDeath, "robot"},
+        {"ignition_failure", ignitionFailure, "world"},
+        {"car_engine", carEngine, "world"},
+        {"car_crash", carCrash, "explosion"},
+        {"dialogue_box", dialogueBox, "jingle"},
+        {"level_complete", levelComplete, "jingle"},
+        {"level_fail", levelFail, "jingle"},
+        {"ouch", ouch, "enemy"},
+        {"fly_take_off", flyTakeOff, "robot"},
+        {"coin", coin, "jingle"},
+        {"stamp", stamp, "ui"},
+        {"warning_beep", warningBeep, "alert"},
+        {"robot_off", robotOff, "robot"},
+        {"spark", spark, "world"},
+        {"claim_reward", claimReward, "jingle"},
+        {"scroll", scroll, "ui"},
+        {"metal", metal, "impact"},
+        {"camera_shutter", cameraShutter, "ui"},
+        {"hit_body", hitBody, "impact"},
+        {"hit_metal", hitMetal, "impact"},
+        {"transform", transform, "robot"},
+        {"jet_engine", jetEngine, "world"},
     };
     return list;
 }

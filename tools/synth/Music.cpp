@@ -30,19 +30,28 @@ public:
         if (reverb > 0) mixWrapped(send_, sound, seconds, gain * reverb);
     }
 
-    Raw finish(double reverbLevel) {
+    // `air` lifts what lies above 1.5 kHz, for a mix that has to cut through effects.
+    Raw finish(double reverbLevel, double air = 0.0) {
         Reverb left(0.86, 0.3, 0), right(0.86, 0.3, 23);
         Buf wetL = processLooped(send_, [&](double x) { return left.process(x); });
         Buf wetR = processLooped(send_, [&](double x) { return right.process(x); });
         Raw r;
         r.stereo = true;
         r.loops = true;
-        r.peak = 0.72;
         r.left.resize(dryL_.size());
         r.right.resize(dryR_.size());
         for (size_t i = 0; i < dryL_.size(); ++i) {
             r.left[i] = softClip(1.1 * (dryL_[i] + reverbLevel * wetL[i]));
             r.right[i] = softClip(1.1 * (dryR_[i] + reverbLevel * wetR[i]));
+        }
+        if (air > 0) {
+            Svf hl, hr;
+            Buf highL = processLooped(r.left, [&](double x) { return hl.high(x, 1500); });
+            Buf highR = processLooped(r.right, [&](double x) { return hr.high(x, 1500); });
+            for (size_t i = 0; i < r.left.size(); ++i) {
+                r.left[i] += air * highL[i];
+                r.right[i] += air * highR[i];
+            }
         }
         return r;
     }
@@ -234,65 +243,75 @@ Raw menuTheme() {
 }
 
 Raw gameplayTheme() {
-    // E minor at 132: driving bass, four-on-the-floor, power chords, a lead in the second half.
-    Song s(132, 16);
+    // E minor at 132, 32 bars (58 s): the lead states the tune from the first bar, a second tune
+    // answers it, then both come back an octave up over the full band. Bright on purpose: the
+    // lead, guitars and cymbals carry the 1-4 kHz band that effects would otherwise cover.
+    Song s(132, 32);
     Rng rng(202);
-    const int roots[] = {40, 36, 43, 38, 40, 36, 38, 35, 36, 38, 40, 40, 36, 38, 35, 35};
-    const std::vector<Chord> chords = {
+    const int roots16[] = {40, 36, 43, 38, 40, 36, 38, 35, 36, 38, 40, 40, 36, 38, 35, 35};
+    const std::vector<Chord> chords16 = {
         {64, 67, 71}, {60, 64, 67}, {62, 67, 71}, {62, 66, 69}, {64, 67, 71}, {60, 64, 67}, {62, 66, 69}, {63, 66, 71},
         {60, 64, 67}, {62, 66, 69}, {64, 67, 71}, {64, 67, 71}, {60, 64, 67}, {62, 66, 69}, {63, 66, 71}, {63, 66, 71},
     };
     Buf k = kick();
-    for (int b = 0; b < 16; ++b) {
-        const double r = midiHz(roots[b]);
-        // Bass: straight eighths, octave on the offbeats of beat 3.
+    for (int b = 0; b < 32; ++b) {
+        const int i16 = b % 16;
+        const bool full = b >= 8; // the first eight bars leave out the stabs
+        const double r = midiHz(roots16[i16]);
         for (int i = 0; i < 8; ++i) {
             double hz = (i == 5 || i == 7) ? r * 2 : r;
-            s.add(bass(hz, s.beat() * 0.4, 0.7), s.at(b, i * 0.5), 0.4, 0, 0);
+            s.add(bass(hz, s.beat() * 0.4, 0.8), s.at(b, i * 0.5), 0.34, 0, 0);
         }
-        for (int i = 0; i < 4; ++i) s.add(k, s.at(b, i), 0.75, 0, 0);
+        for (int i = 0; i < 4; ++i) s.add(k, s.at(b, i), 0.7, 0, 0);
         if (b % 2 == 1) s.add(k, s.at(b, 3.5), 0.4, 0, 0);
-        s.add(snare(rng), s.at(b, 1), 0.42, 0.05, 0.3);
-        s.add(snare(rng), s.at(b, 3), 0.42, 0.05, 0.3);
+        s.add(snare(rng, 1.2), s.at(b, 1), 0.45, 0.05, 0.3);
+        s.add(snare(rng, 1.2), s.at(b, 3), 0.45, 0.05, 0.3);
         if (b % 4 == 3) {
-            s.add(snare(rng), s.at(b, 3.5), 0.25, 0.1, 0.3);
-            s.add(snare(rng), s.at(b, 3.75), 0.3, 0.15, 0.3);
+            s.add(snare(rng, 1.2), s.at(b, 3.5), 0.28, 0.1, 0.3);
+            s.add(snare(rng, 1.2), s.at(b, 3.75), 0.32, 0.15, 0.3);
         }
         for (int i = 0; i < 16; ++i) {
             bool open = i == 14;
-            s.add(hat(rng, open ? 0.18 : 0.025), s.at(b, i * 0.25), (i % 4 == 2 ? 0.12 : 0.07) + (open ? 0.03 : 0), 0.35, 0.05);
+            s.add(hat(rng, open ? 0.18 : 0.03), s.at(b, i * 0.25), (i % 4 == 2 ? 0.16 : 0.1) + (open ? 0.04 : 0), 0.35, 0.05);
         }
-        // Power-chord stabs on a syncopated figure from bar 5.
-        if (b >= 4) {
+        if (full) {
             const double hits[][2] = {{0, 0.5}, {0.75, 0.25}, {1.5, 0.5}, {2.5, 0.5}, {3.0, 0.25}, {3.5, 0.4}};
-            double root = midiHz(roots[b] + 12);
+            double root = midiHz(roots16[i16] + 12);
             for (auto& h : hits) {
                 Buf st = powerChord(root, h[1] * s.beat());
-                s.add(st, s.at(b, h[0]), 0.14, -0.45, 0.2);
-                s.add(st, s.at(b, h[0]) + 0.012, 0.14, 0.45, 0.2);
+                s.add(st, s.at(b, h[0]), 0.12, -0.45, 0.2);
+                s.add(st, s.at(b, h[0]) + 0.012, 0.12, 0.45, 0.2);
             }
         }
-        // Muted-guitar sixteenths on the chord in the first half.
-        if (b < 8) {
-            const Chord& c = chords[static_cast<size_t>(b)];
-            for (int i = 0; i < 16; ++i) {
-                int n = c[static_cast<size_t>(i % 3)] - (i % 4 == 3 ? 12 : 0);
-                s.add(pluckNote(midiHz(n), s.beat() * 0.18, 0.4, rng), s.at(b, i * 0.25), i % 4 == 0 ? 0.2 : 0.13, 0.25, 0.2);
-            }
+        // Muted-guitar sixteenths on the chord, an octave up once the band is full.
+        const Chord& c = chords16[static_cast<size_t>(i16)];
+        for (int i = 0; i < 16; ++i) {
+            int n = c[static_cast<size_t>(i % 3)] - (i % 4 == 3 ? 12 : 0) + (b >= 16 ? 12 : 0);
+            s.add(pluckNote(midiHz(n), s.beat() * 0.18, 0.6, rng), s.at(b, i * 0.25), i % 4 == 0 ? 0.17 : 0.11, 0.3, 0.2);
         }
-        for (int n : chords[static_cast<size_t>(b)]) s.add(pad(midiHz(n), 4 * s.beat(), 0.005, 0.5), s.at(b, 0), 0.07, 0, 0.5);
+        for (int n : c) s.add(pad(midiHz(n), 4 * s.beat(), 0.005, 0.8), s.at(b, 0), 0.05, 0, 0.5);
     }
-    s.add(crash(rng), s.at(0, 0), 0.2, -0.3, 0.3);
-    s.add(crash(rng), s.at(8, 0), 0.22, 0.3, 0.3);
-    s.add(crash(rng), s.at(12, 0), 0.15, -0.2, 0.3);
-    const std::vector<Note> riff = {
+    for (int b : {0, 8, 16, 24}) s.add(crash(rng), s.at(b, 0), 0.22, b % 16 ? 0.3 : -0.3, 0.3);
+    const std::vector<Note> tuneA = {
         {76, 0.5}, {79, 0.5}, {81, 1}, {79, 0.5}, {76, 0.5}, {74, 1}, {74, 0.5}, {76, 0.5}, {78, 1}, {81, 1}, {78, 1},
         {79, 1.5}, {78, 0.5}, {76, 2}, {71, 0.5}, {74, 0.5}, {76, 0.5}, {79, 0.5}, {83, 2},
         {84, 1}, {83, 0.5}, {81, 0.5}, {79, 1}, {76, 1}, {78, 1}, {81, 1}, {86, 2},
         {83, 1.5}, {81, 0.5}, {78, 1}, {75, 1}, {78, 2}, {71, 2},
     };
-    melody(s, riff, 8, [](double hz, double sec) { return lead(hz, sec, 0.6); }, 0.3, -0.1, 0.35);
-    return s.finish(0.4);
+    const std::vector<Note> tuneB = {
+        {72, 1}, {76, 0.5}, {79, 0.5}, {84, 1.5}, {83, 0.5}, {81, 1}, {78, 1}, {74, 1}, {78, 1},
+        {79, 1}, {83, 0.5}, {81, 0.5}, {79, 1}, {76, 1}, {79, 2}, {76, 1}, {78, 1},
+        {72, 1}, {76, 0.5}, {79, 0.5}, {84, 1}, {86, 1}, {83, 1}, {81, 1}, {78, 2},
+        {76, 1}, {79, 1}, {83, 1}, {78, 1}, {75, 2}, {78, 2},
+    };
+    auto leadVoice = [](double hz, double sec) { return lead(hz, sec, 0.6); };
+    auto highVoice = [](double hz, double sec) { return lead(hz * 2, sec, 0.35); };
+    melody(s, tuneA, 0, leadVoice, 0.34, -0.1, 0.35);
+    melody(s, tuneB, 8, leadVoice, 0.34, 0.1, 0.35);
+    melody(s, tuneA, 16, highVoice, 0.3, -0.15, 0.4);
+    melody(s, tuneA, 16, leadVoice, 0.16, 0.15, 0.3); // doubled an octave under
+    melody(s, tuneB, 24, highVoice, 0.3, 0.15, 0.4);
+    return s.finish(0.4, 0.6);
 }
 
 Raw selectionTheme() {
@@ -339,9 +358,9 @@ Raw selectionTheme() {
 
 const std::vector<Recipe>& musicRecipes() {
     static const std::vector<Recipe> list = {
-        {"music_menu", menuTheme},
-        {"music_gameplay", gameplayTheme},
-        {"music_selection", selectionTheme},
+        {"music_menu", menuTheme, "music"},
+        {"music_gameplay", gameplayTheme, "music"},
+        {"music_selection", selectionTheme, "music"},
     };
     return list;
 }

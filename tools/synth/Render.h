@@ -14,12 +14,12 @@ struct Raw {
     Buf left, right;
     bool stereo = false;
     bool loops = false;
-    double peak = 0.89; // level the sound is scaled to: loud cues near full scale, UI softer
 };
 
 struct Recipe {
     const char* name;
     std::function<Raw()> make;
+    const char* soundClass; // one of soundClasses(): sets the clip's loudness
 };
 
 const std::vector<Recipe>& effectRecipes();

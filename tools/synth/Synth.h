@@ -6,8 +6,20 @@
 // The game's sound effects and music, made from code at build time.
 namespace iw::synth {
 
+// How loud a kind of sound is made, as integrated loudness of the clip alone.
+struct SoundClass {
+    const char* name;
+    double lufs;
+};
+// Explosions and the player's weapons on top, enemy cues clearly audible, UI lowest, music
+// under the effects. Every clip also stays under kTruePeakCeiling.
+const std::vector<SoundClass>& soundClasses();
+constexpr double kTruePeakCeiling = -1.0; // dBTP
+
 struct Sound {
     std::string name;   // file stem, e.g. "coin"
+    std::string soundClass;
+    double targetLufs = 0;
     int channels = 1;   // effects are mono (so they can be placed in 3D), music stereo
     bool loops = false; // the last sample flows into the first
     std::vector<float> samples; // interleaved, -1..1

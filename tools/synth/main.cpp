@@ -1,3 +1,4 @@
+#include "tools/synth/Loudness.h"
 #include "tools/synth/Synth.h"
 
 #include <cmath>
@@ -14,8 +15,8 @@ int main(int argc, char** argv) {
     const fs::path out = argv[1];
     std::error_code ec;
     fs::create_directories(out, ec);
-    auto db = [](float v) { return v > 0 ? 20.0 * std::log10(v) : -120.0; };
-    std::printf("%-18s %3s %5s %8s %9s %8s\n", "sound", "ch", "loop", "seconds", "peak dBFS", "rms dBFS");
+    std::printf("%-18s %-9s %3s %5s %8s %7s %7s %9s\n", "sound", "class", "ch", "loop", "seconds", "LUFS", "target",
+                "true peak");
     int failures = 0;
     for (const std::string& name : iw::synth::soundNames()) {
         iw::synth::Sound s = iw::synth::render(name);
@@ -25,8 +26,9 @@ int main(int argc, char** argv) {
             ++failures;
             continue;
         }
-        std::printf("%-18s %3d %5s %8.2f %9.1f %8.1f\n", name.c_str(), s.channels, s.loops ? "yes" : "no", s.seconds(),
-                    db(s.peak()), db(s.rms()));
+        const iw::synth::Loudness m = iw::synth::measure(s.samples, s.channels, 44100);
+        std::printf("%-18s %-9s %3d %5s %8.2f %7.1f %7.1f %9.2f\n", name.c_str(), s.soundClass.c_str(), s.channels,
+                    s.loops ? "yes" : "no", s.seconds(), m.integrated, s.targetLufs, m.truePeak);
     }
     return failures == 0 ? 0 : 1;
 }

@@ -2,6 +2,8 @@
 
 #include "engine/core/TypeRegistry.h"
 
+#include <algorithm>
+#include <functional>
 #include <glm/gtc/epsilon.hpp>
 
 namespace iw::test {
@@ -149,6 +151,92 @@ TEST_F(Objects, ReparentingUnderOwnChildIsRefused) {
     auto* a = scene->createObject("A");
     auto* b = scene->createObject("B", a);
     EXPECT_THROW(a->transform().setParent(&b->transform()), std::invalid_argument);
+}
+
+// The cached world pose follows every kind of change, of the transform or of any parent, and
+// the change counter moves exactly when the pose may have.
+TEST_F(Objects, CachedWorldPoseFollowsEveryChangeAndTheCounterMarksIt) {
+    struct Case {
+        const char* what;
+        std::function<void(Transform& root, Transform& mid, Transform& leaf, Transform& other)> change;
+        glm::vec3 leafAt;
+        bool counts;
+    };
+    const Case cases[] = {
+        {"nothing changes", [](Transform&, Transform&, Transform&, Transform&) {}, {1, 1, 1}, false},
+        {"the root moves", [](Transform& r, Transform&, Transform&, Transform&) { r.setLocalPosition({5, 0, 0}); }, {6, 1, 1}, true},
+        {"the middle turns", [](Transform&, Transform& m, Transform&, Transform&) { m.setLocalEulerAngles({0, 90, 0}); }, {2, 1, 0}, true},
+        {"the root scales", [](Transform& r, Transform&, Transform&, Transform&) { r.setLocalScale({2, 2, 2}); }, {2, 2, 2}, true},
+        {"the leaf moves itself in world space", [](Transform&, Transform&, Transform& l, Transform&) { l.setPosition({3, 3, 3}); }, {3, 3, 3}, true},
+        {"the leaf is moved under another parent, keeping its local pose",
+         [](Transform&, Transform&, Transform& l, Transform& o) { l.setParent(&o, false); }, {10, 0, 1}, true},
+        {"the leaf is moved under another parent, keeping its world pose",
+         [](Transform&, Transform&, Transform& l, Transform& o) { l.setParent(&o, true); }, {1, 1, 1}, true},
+        {"a sibling moves", [](Transform&, Transform&, Transform&, Transform& o) { o.setLocalPosition({-4, 0, 0}); }, {1, 1, 1}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameObject* root = scene->createObject("Root");
+        GameObject* mid = scene->createObject("Mid", root);
+        GameObject* leaf = scene->createObject("Leaf", mid);
+        GameObject* other = scene->createObject("Other");
+        mid->transform().setLocalPosition({1, 1, 0});
+        leaf->transform().setLocalPosition({0, 0, 1});
+        other->transform().setLocalPosition({10, 0, 0});
+        ASSERT_TRUE(near(leaf->transform().position(), {1, 1, 1}));
+        const uint32_t before = leaf->transform().changeCount();
+        c.change(root->transform(), mid->transform(), leaf->transform(), other->transform());
+        EXPECT_TRUE(near(leaf->transform().position(), c.leafAt)) << leaf->transform().position().x << " "
+                                                                 << leaf->transform().position().y << " "
+                                                                 << leaf->transform().position().z;
+        EXPECT_EQ(leaf->transform().changeCount() != before, c.counts);
+        // The matrix and the rotation agree with the position.
+        EXPECT_TRUE(near(glm::vec3(leaf->transform().localToWorldMatrix()[3]), c.leafAt));
+        for (GameObject* o : {root, other}) scene->destroy(o);
+        frames(1);
+    }
+}
+
+TEST_F(Objects, WatchedTransformsThatMoveAreQueuedOnceUntilDrained) {
+    GameObject* root = scene->createObject("Root");
+    GameObject* a = scene->createObject("A", root);
+    GameObject* b = scene->createObject("B", root);
+    GameObject* quiet = scene->createObject("Quiet");
+    for (GameObject* o : {a, b, quiet}) {
+        o->transform().watch();
+        o->transform().position(); // up to date, so that the next change counts
+    }
+    auto drained = [] {
+        std::vector<std::string> names;
+        Transform::drainChanged([&](Transform& t) {
+            names.push_back(t.gameObject().name());
+            return true;
+        });
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    drained();
+    root->transform().setLocalPosition({1, 0, 0});
+    root->transform().setLocalPosition({2, 0, 0});
+    a->transform().setLocalPosition({0, 1, 0});
+    EXPECT_EQ(drained(), (std::vector<std::string>{"A", "B"})) << "children of a moved parent, each once";
+    EXPECT_TRUE(drained().empty());
+    // A transform read in between and changed again is still listed once.
+    a->transform().setLocalPosition({0, 2, 0});
+    a->transform().position();
+    a->transform().setLocalPosition({0, 3, 0});
+    EXPECT_EQ(drained(), (std::vector<std::string>{"A"}));
+    // One left queued for another system stays; a destroyed one is gone.
+    b->transform().position();
+    b->transform().setLocalPosition({0, 0, 1});
+    Transform::drainChanged([](Transform&) { return false; });
+    EXPECT_EQ(drained(), (std::vector<std::string>{"B"}));
+    b->transform().position();
+    b->transform().setLocalPosition({0, 0, 2});
+    scene->destroy(b);
+    frames(1);
+    EXPECT_TRUE(drained().empty());
+    for (GameObject* o : {a, quiet}) o->transform().unwatch();
 }
 
 } // namespace

@@ -13,6 +13,9 @@ struct CamSpec {
     bool toTexture;
     bool enabled;
     bool active;
+    // Layered by default, so that a full-screen clear does not hide the cameras under test.
+    ClearFlags clear = ClearFlags::DepthOnly;
+    glm::vec4 viewport{0, 0, 1, 1};
 };
 
 struct OrderCase {
@@ -38,6 +41,30 @@ TEST_F(CameraOrder, EnabledCamerasOnActiveObjectsDrawTexturesFirstThenByDepth) {
          {{"Main", -5, false, true, true}, {"Minimap", 10, true, true, true}},
          {"Minimap", "Main"}},
         {"nothing live", {{"Off", 0, false, false, false}}, {}},
+        // Covering: a later screen camera that clears the whole screen hides the ones before it.
+        {"a full-screen sky camera hides lower ones",
+         {{"City", 0, false, true, true, ClearFlags::Sky}, {"Opening", 1, false, true, true, ClearFlags::Sky}},
+         {"Opening"}},
+        {"a solid colour clear covers too; texture cameras still draw",
+         {{"Map", 5, true, true, true, ClearFlags::Sky},
+          {"City", 0, false, true, true, ClearFlags::Sky},
+          {"Menu", 1, false, true, true, ClearFlags::SolidColor}},
+         {"Map", "Menu"}},
+        {"a depth-only camera on top hides nothing",
+         {{"City", 0, false, true, true, ClearFlags::Sky}, {"Hud", 1, false, true, true, ClearFlags::DepthOnly}},
+         {"City", "Hud"}},
+        {"a part-screen clear hides nothing",
+         {{"City", 0, false, true, true, ClearFlags::Sky},
+          {"Mirror", 1, false, true, true, ClearFlags::SolidColor, {0.7f, 0.7f, 0.3f, 0.3f}}},
+         {"City", "Mirror"}},
+        {"only what is under the last covering camera goes",
+         {{"A", 0, false, true, true, ClearFlags::Sky},
+          {"B", 1, false, true, true, ClearFlags::Sky},
+          {"C", 2, false, true, true, ClearFlags::Nothing}},
+         {"B", "C"}},
+        {"a disabled covering camera hides nothing",
+         {{"City", 0, false, true, true, ClearFlags::Sky}, {"Opening", 1, false, false, true, ClearFlags::Sky}},
+         {"City"}},
     };
     for (const OrderCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -45,6 +72,8 @@ TEST_F(CameraOrder, EnabledCamerasOnActiveObjectsDrawTexturesFirstThenByDepth) {
         for (const CamSpec& s : c.cameras) {
             Camera* cam = camera(s.name, {0, 0, 0}, {0, 0, 1}, s.depth);
             if (s.toTexture) cam->targetTexture = std::string("order_") + s.name;
+            cam->clearFlags = s.clear;
+            cam->viewport = s.viewport;
             cam->setEnabled(s.enabled);
             cam->gameObject().setActive(s.active);
             made.push_back(&cam->gameObject());
@@ -60,6 +89,7 @@ TEST_F(CameraOrder, EnabledCamerasOnActiveObjectsDrawTexturesFirstThenByDepth) {
 TEST_F(CameraOrder, SwappingCamerasByActivationChangesWhatDraws) {
     Camera* robot = camera("RobotCam", {0, 2, -5}, {0, 0, 0});
     Camera* bike = camera("BikeCam", {0, 2, -5}, {0, 0, 0});
+    robot->clearFlags = bike->clearFlags = ClearFlags::DepthOnly; // layered, so both draw
     bike->gameObject().setActive(false);
     EXPECT_EQ(Camera::drawOrder(Camera::live()), std::vector<Camera*>{robot});
     robot->gameObject().setActive(false);

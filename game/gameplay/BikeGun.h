@@ -1,0 +1,50 @@
+#pragma once
+#include "engine/core/Component.h"
+#include "engine/core/Routine.h"
+
+namespace iw::ui {
+class Button;
+}
+
+namespace iw::game {
+
+// The guns of a vehicle body (the ground bike, the flying bike): FIRE held shoots a stream at
+// the enemy nearest the line ahead within aimCone, ROCKET sends one missile after the enemy
+// most ahead within rocketCone and locks its button for rearmSeconds. The gameplay manager
+// passes the HUD's fire and rocket presses to the body on screen, so a hidden body never fires.
+class BikeGun : public Component {
+public:
+    float range = 70.0f;
+    float aimCone = 30.0f; // degrees either side of straight ahead
+    float shotInterval = 0.12f;
+    int damageMin = 3, damageMax = 8; // per shot, drawn from min..max-1
+    float rocketRange = 160.0f;
+    float rocketCone = 50.0f;
+    float rocketSpeed = 70.0f;
+    float rocketDamage = 2000.0f;
+    float rearmSeconds = 10.0f;
+    Ref<GameObject> rocketTemplate; // what flies; kept inactive in the scene
+    Ref<ui::Button> rocketButton;   // locked while rearming
+
+    void Fire(bool down);
+    bool Rocket();
+    void Rearm();
+    bool firing() const { return firing_; }
+    bool rocketReady() const { return rocketReady_; }
+    // The enemy nearest the line ahead within cone degrees and reach metres; none: nullptr.
+    GameObject* targetAhead(float cone, float reach) const;
+
+protected:
+    void update() override;
+    void onDisable() override;
+
+private:
+    void shoot();
+    Routine fly(Ref<GameObject> missile, Ref<GameObject> target);
+
+    bool firing_ = false;
+    bool rocketReady_ = true;
+    float shotTimer_ = 0.0f;
+};
+
+} // namespace iw::game
