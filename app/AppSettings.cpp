@@ -1,6 +1,7 @@
 #include "app/AppSettings.h"
 
 #include "engine/core/OpenUrl.h"
+#include "engine/data/JsonFile.h"
 #include "kits/ads/AdService.h"
 #include "kits/analytics/AnalyticsSink.h"
 
@@ -57,10 +58,11 @@ AppSettings AppSettings::parse(const std::string& text, const std::string& file)
     AppSettings s;
     nlohmann::json j;
     try {
-        j = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        std::string why = e.what();
-        s.errors.push_back(file + ": not valid JSON (" + why.substr(why.find(' ') + 1) + "); using the defaults");
+        JsonLimits limits;
+        limits.maxDepth = 16;
+        j = parseJsonFile(text, file, limits);
+    } catch (const JsonFileError& e) {
+        s.errors.push_back(std::string(e.what()) + "; using the defaults");
         return s;
     }
     if (!j.is_object()) {

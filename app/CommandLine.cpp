@@ -37,12 +37,19 @@ std::string names(const std::vector<std::string>& list) {
 
 } // namespace
 
+std::optional<double> realTimeLimit(const Options& o) {
+    if (o.maxRealSeconds) return o.maxRealSeconds;
+    if (o.headless) return kHeadlessMaxRealSeconds;
+    return std::nullopt;
+}
+
 std::string usage() {
     return R"(Usage: ironwing [options]
 
   --headless            run every system but the window and the sound device
   --seconds N           stop after N seconds of game time
   --frames N            stop after N frames
+  --max-real-seconds S  stop after S seconds of real time (headless default 600)
   --seed N              seed of the random numbers (default 1)
   --frame-time S        real seconds per frame of a headless run (default 1/60)
   --data-dir DIR        keep saves and the log in DIR (default $XDG_DATA_HOME/ironwing)
@@ -83,6 +90,12 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
              std::string e = number(seconds, false)(v);
              if (e.empty()) o.seconds = seconds;
              return e;
+         }},
+        {"--max-real-seconds", [&](const std::string& v) -> std::string {
+             double d = 0;
+             if (!toDouble(v, d) || d <= 0) return "expects a positive number of seconds, got '" + v + "'";
+             o.maxRealSeconds = d;
+             return {};
          }},
         {"--frames", [&](const std::string& v) -> std::string {
              int64_t n;

@@ -12,6 +12,7 @@ struct Options {
     bool headless = false;
     std::optional<double> seconds;   // stop after this much game time
     std::optional<int64_t> frames;   // stop after this many frames
+    std::optional<double> maxRealSeconds; // stop after this much real time; headless default below
     uint64_t seed = 1;
     std::string dataDir;             // empty: the user's data folder
     std::string assetsDir;           // empty: the installed or source assets
@@ -42,6 +43,12 @@ struct ParseResult {
 
 ParseResult parseCommandLine(const std::vector<std::string>& args);
 std::string usage();
+
+// A headless run ends after this much real time unless --max-real-seconds says otherwise: game
+// time can be held (time scale 0), and a test run must end all the same.
+constexpr double kHeadlessMaxRealSeconds = 600;
+// The real-time limit of a run, if any.
+std::optional<double> realTimeLimit(const Options& o);
 
 // The highest level --level accepts.
 constexpr int kLastLevel = 19;

@@ -102,6 +102,7 @@ struct Run {
     TweenSystem tweens;
     bool screenshotTaken = false;
     int exitCode = 0;
+    std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
 
     // A window when playing; an invisible offscreen one for a headless screenshot; else none.
     bool openWindow() {
@@ -213,8 +214,31 @@ struct Run {
         if (o.headless) setUrlOpener(nullptr);
     }
 
-    bool shouldStop() const {
+    // Game time may stand still (time scale 0 behind a full-screen card): real time still ends
+    // the run, and says why, so a run asked to last N seconds never hangs.
+    bool realTimeIsUp() {
+        std::optional<double> limit = realTimeLimit(o);
+        if (!limit) return false;
+        double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        if (real < *limit) return false;
+        std::string msg = fmt::format("stopped after {:.1f} s of real time (--max-real-seconds {:g}) at {:.2f} s of game time",
+                                      real, *limit, Time::time());
+        if (o.seconds) msg += fmt::format(" of the {:g} asked by --seconds", *o.seconds);
+        if (Time::timeScale() == 0.0f) msg += "; game time is held (time scale 0)";
+        log::error("{}", msg);
+        std::cerr << "ironwing: " << msg << "\n";
+        exitCode = 1;
+        return true;
+    }
+
+    bool shouldStop() {
         if (g_stop || engine.quitRequested()) return true;
+        if (!Application::stopError().empty()) {
+            std::cerr << "ironwing: " << Application::stopError() << "\n";
+            exitCode = 1;
+            return true;
+        }
+        if (realTimeIsUp()) return true;
         if (script && (script->failed() || script->quitRequested())) return true;
         if (o.seconds && Time::time() + 1e-9 >= *o.seconds) return true;
         if (o.frames && Time::frameCount() >= *o.frames) return true;
@@ -227,6 +251,7 @@ struct Run {
 
     void loop(std::chrono::steady_clock::time_point entered) {
         using clock = std::chrono::steady_clock;
+        started = clock::now();
         auto ms = [](clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
         auto last = clock::now();
         const auto loopStart = last;
@@ -292,6 +317,7 @@ int runGame(const Options& o) {
 
     Time::reset();
     Random::seed(o.seed);
+    Application::clearStopError();
     FrameStats::global().reset();
 
     Run run(o);

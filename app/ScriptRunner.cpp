@@ -19,6 +19,7 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <sstream>
 
@@ -50,16 +51,25 @@ std::vector<std::string> tokenize(const std::string& line, const std::string& wh
     return out;
 }
 
+// A number in double's range; a value beyond it ("1e999") is not one.
 bool isNumber(const std::string& s, double* out = nullptr) {
-    try {
-        size_t used = 0;
-        double d = std::stod(s, &used);
-        if (used != s.size() || !std::isfinite(d)) return false;
-        if (out) *out = d;
-        return true;
-    } catch (...) {
-        return false;
-    }
+    double d = 0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), d);
+    if (ec != std::errc() || p != s.data() + s.size() || !std::isfinite(d)) return false;
+    if (out) *out = d;
+    return true;
+}
+
+// A word validate() has already checked to be a number.
+double num(const std::string& s) {
+    double d = 0;
+    if (!isNumber(s, &d)) throw std::invalid_argument("'" + s + "' is not a number");
+    return d;
+}
+float numf(const std::string& s) {
+    double d = num(s);
+    if (std::fabs(d) > std::numeric_limits<float>::max()) throw std::out_of_range("'" + s + "' is beyond a float's range");
+    return static_cast<float>(d);
 }
 
 bool isInt(const std::string& s) {
@@ -110,11 +120,14 @@ void validate(const ScriptCommand& c, const std::string& where) {
     int n = static_cast<int>(c.args.size());
     if (n < sh.min || (sh.max >= 0 && n > sh.max)) throw ScriptError(where + "usage: " + sh.usage);
     auto needNumber = [&](size_t i) {
-        if (!isNumber(c.args[i])) throw ScriptError(where + "'" + c.args[i] + "' is not a number (usage: " + sh.usage + ")");
+        double d = 0;
+        if (!isNumber(c.args[i], &d)) throw ScriptError(where + "'" + c.args[i] + "' is not a number (usage: " + sh.usage + ")");
+        // Values go to float fields and axes: one beyond a float's range is a typo, not a value.
+        if (std::fabs(d) > std::numeric_limits<float>::max()) throw ScriptError(where + "'" + c.args[i] + "' is out of range");
     };
     if (c.verb == "wait" || c.verb == "wait-real") {
         needNumber(0);
-        if (std::stod(c.args[0]) < 0) throw ScriptError(where + "a wait cannot be negative");
+        if (num(c.args[0]) < 0) throw ScriptError(where + "a wait cannot be negative");
     }
     if (c.verb == "wait-frames" && (!isInt(c.args[0]) || std::stoi(c.args[0]) < 0))
         throw ScriptError(where + "wait-frames needs a whole number");
@@ -122,7 +135,7 @@ void validate(const ScriptCommand& c, const std::string& where) {
     if (c.verb == "touch") {
         needNumber(0);
         needNumber(1);
-        double x = std::stod(c.args[0]), y = std::stod(c.args[1]);
+        double x = num(c.args[0]), y = num(c.args[1]);
         if (x < 0 || x > 1 || y < 0 || y > 1) throw ScriptError(where + "touch takes screen fractions 0..1 (0 0 is top-left)");
     }
     if (c.verb == "tilt") { needNumber(0); needNumber(1); needNumber(2); }
@@ -242,7 +255,14 @@ ScriptRunner::~ScriptRunner() {
 
 void ScriptRunner::pollInput() {
     while (!finished() && !failed()) {
-        if (!run(script_.commands[next_])) return;
+        const ScriptCommand& c = script_.commands[next_];
+        try {
+            if (!run(c)) return;
+        } catch (const std::exception& e) {
+            // Whatever a command runs into ends the run with its file and line, never bare.
+            fail(c, std::string("cannot run '") + c.verb + "': " + e.what());
+            return;
+        }
         ++next_;
     }
 }
@@ -256,8 +276,10 @@ bool ScriptRunner::run(const ScriptCommand& c) {
     if (c.verb == "wait" || c.verb == "wait-real" || c.verb == "wait-frames") {
         if (!waiting_) {
             waiting_ = true;
-            if (c.verb == "wait") waitUntil_ = Time::time() + std::stod(a[0]);
-            else if (c.verb == "wait-real") waitUntil_ = Time::unscaledTime() + std::stod(a[0]);
+            heldSince_ = Time::unscaledTime();
+            heldAt_ = Time::time();
+            if (c.verb == "wait") waitUntil_ = Time::time() + num(a[0]);
+            else if (c.verb == "wait-real") waitUntil_ = Time::unscaledTime() + num(a[0]);
             else waitFrame_ = Time::frameCount() + std::stoll(a[0]);
             if (c.verb == "wait-frames" && std::stoll(a[0]) == 0) { waiting_ = false; return true; }
             return false;
@@ -266,6 +288,13 @@ bool ScriptRunner::run(const ScriptCommand& c) {
                     : c.verb == "wait-real" ? Time::unscaledTime() + 1e-9 >= waitUntil_
                                             : Time::frameCount() >= waitFrame_;
         if (done) waiting_ = false;
+        if (!done && c.verb == "wait") {
+            // Game time held at scale 0 (a full-screen card nobody closes) never ends the wait.
+            if (Time::time() != heldAt_) heldAt_ = Time::time(), heldSince_ = Time::unscaledTime();
+            else if (Time::unscaledTime() - heldSince_ >= kHeldWaitLimit)
+                fail(c, "wait " + a[0] + " cannot end: game time has stood still for " + std::to_string(int(kHeldWaitLimit)) +
+                            " s of real time (time scale " + std::to_string(Time::timeScale()) + ")");
+        }
         return done;
     }
     if (c.verb == "tap" || c.verb == "hold" || c.verb == "release") {
@@ -276,8 +305,8 @@ bool ScriptRunner::run(const ScriptCommand& c) {
         pressByPath(c);
         return true;
     }
-    if (c.verb == "axis") { Input::setAxis(a[0], std::stof(a[1])); return true; }
-    if (c.verb == "tilt") { Input::setAcceleration({std::stof(a[0]), std::stof(a[1]), std::stof(a[2])}); return true; }
+    if (c.verb == "axis") { Input::setAxis(a[0], numf(a[1])); return true; }
+    if (c.verb == "tilt") { Input::setAcceleration({numf(a[0]), numf(a[1]), numf(a[2])}); return true; }
     if (c.verb == "back") { Input::pressBack(); return true; }
     if (c.verb == "touch") {
         // A finger down and up where a player would touch: the UI under it, and any video
@@ -285,7 +314,7 @@ bool ScriptRunner::run(const ScriptCommand& c) {
         VideoPlayer::screenTouched();
         if (ui::UiSystem* ui = ui::UiSystem::instance()) {
             glm::vec2 size = ui->screenSize();
-            glm::vec2 p(std::stof(a[0]) * size.x, (1.0f - std::stof(a[1])) * size.y);
+            glm::vec2 p(numf(a[0]) * size.x, (1.0f - numf(a[1])) * size.y);
             ui->pointerDown(0, p);
             ui->pointerUp(0, p);
         }
@@ -301,7 +330,7 @@ bool ScriptRunner::run(const ScriptCommand& c) {
     if (c.verb == "set") {
         KeyValueStore& store = KeyValueStore::global();
         if (a[0] == "int") store.setInt(a[1], std::stoi(a[2]));
-        else if (a[0] == "float") store.setFloat(a[1], std::stof(a[2]));
+        else if (a[0] == "float") store.setFloat(a[1], numf(a[2]));
         else store.setString(a[1], a[2]);
         return true;
     }
@@ -460,7 +489,7 @@ bool ScriptRunner::assertion(const ScriptCommand& c) {
         } else if (type == "float") {
             float v = store.getFloat(key, 0.0f);
             got = store.hasKey(key) ? std::to_string(v) : "absent";
-            ok = store.hasKey(key) && std::abs(v - std::stof(want)) <= 1e-5f * std::max(1.0f, std::abs(v));
+            ok = store.hasKey(key) && std::abs(v - numf(want)) <= 1e-5f * std::max(1.0f, std::abs(v));
         } else {
             std::string v = store.getString(key, "");
             got = store.hasKey(key) ? "\"" + v + "\"" : "absent";

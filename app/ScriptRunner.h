@@ -66,6 +66,10 @@ private:
     size_t next_ = 0;
     bool waiting_ = false;
     double waitUntil_ = 0;
+    // A game-time wait whose clock has not moved for this many real seconds fails the run.
+    static constexpr double kHeldWaitLimit = 60;
+    double heldSince_ = 0; // real time when game time last moved during the wait
+    double heldAt_ = 0;
     int64_t waitFrame_ = 0;
     std::string failure_;
     bool quit_ = false;

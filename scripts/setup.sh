@@ -10,6 +10,7 @@ IRONWING_PACKAGES=(
   nlohmann-json3-dev libglm-dev libstb-dev libspdlog-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-lato fonts-bebas-neue xdg-utils
+  clang libclang-rt-14-dev
 )
 
 ironwing_install_packages() {

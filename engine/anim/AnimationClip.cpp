@@ -2,6 +2,7 @@
 #include "engine/core/Transform.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/data/Assets.h"
+#include "engine/data/JsonFile.h"
 
 #include <algorithm>
 
@@ -167,9 +168,9 @@ AnimationClip AnimationClip::fromJson(const json& j) {
 std::vector<AnimationClip> ClipSet::loadFile(const std::string& assetPath) {
     json j;
     try {
-        j = json::parse(Assets::readText(assetPath));
-    } catch (const json::parse_error& e) {
-        throw FieldError("clip file " + Assets::displayName(assetPath) + " does not parse: " + e.what());
+        j = parseJsonFile(Assets::readText(assetPath), Assets::displayName(assetPath));
+    } catch (const JsonFileError& e) {
+        throw FieldError(std::string("clip file ") + e.what());
     } catch (const AssetError& e) {
         throw FieldError(e.what());
     }
@@ -181,7 +182,7 @@ std::vector<AnimationClip> ClipSet::loadFile(const std::string& assetPath) {
         } else {
             out.push_back(AnimationClip::fromJson(j));
         }
-    } catch (const FieldError& e) {
+    } catch (const std::exception& e) {
         throw FieldError(Assets::displayName(assetPath) + ": " + e.what());
     }
     return out;

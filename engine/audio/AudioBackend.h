@@ -10,6 +10,9 @@ namespace iw {
 
 enum class VoiceState { stopped, playing, paused };
 
+// A volume as the mixers take it, 0..1; NaN (which std::clamp lets through) is silence.
+inline float unitVolume(float v) { return v >= 0.0f ? (v <= 1.0f ? v : 1.0f) : 0.0f; }
+
 // One playing channel of a back end; an AudioSource owns one voice for its clip and a few for
 // overlapping one-shots.
 using VoiceId = uint32_t;

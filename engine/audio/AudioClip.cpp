@@ -1,5 +1,6 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Log.h"
+#include "engine/data/Assets.h"
 
 #include <SDL.h>
 
@@ -21,19 +22,13 @@ std::map<std::string, std::weak_ptr<AudioClip>>& cache() {
     return c;
 }
 
-std::string resolve(const std::string& nameOrPath) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    if (fs::path(nameOrPath).is_absolute()) return nameOrPath;
-    for (const std::string& dir : searchPaths()) {
-        fs::path p = fs::path(dir) / nameOrPath;
-        if (fs::exists(p, ec)) return p.string();
-    }
+std::string resolve(const std::string& nameOrPath, std::string* why) {
+    std::vector<std::filesystem::path> folders(searchPaths().begin(), searchPaths().end());
 #ifdef IRONWING_GENERATED_ASSET_DIR
     // Sounds are synthesised at build time: a build finds its own without being told.
-    if (fs::path p = fs::path(IRONWING_GENERATED_ASSET_DIR) / nameOrPath; fs::exists(p, ec)) return p.string();
+    folders.emplace_back(IRONWING_GENERATED_ASSET_DIR);
 #endif
-    return nameOrPath;
+    return Assets::findMedia(nameOrPath, folders, why).string();
 }
 
 std::atomic<uint64_t> nextId{1};
@@ -86,7 +81,8 @@ std::shared_ptr<AudioClip> AudioClip::load(const std::string& nameOrPath) {
     if (auto it = c.find(nameOrPath); it != c.end())
         if (auto clip = it->second.lock()) return clip;
     std::string error;
-    auto clip = loadFile(resolve(nameOrPath), &error);
+    std::string path = resolve(nameOrPath, &error);
+    auto clip = path.empty() ? nullptr : loadFile(path, &error);
     if (!clip) {
         log::error("cannot load audio clip '{}': {}", nameOrPath, error);
         return nullptr;

@@ -1,4 +1,6 @@
 #include "engine/audio/AudioSource.h"
+
+#include <cmath>
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -49,7 +51,9 @@ void AudioSource::send(Voice& v, bool looping) {
         v.sentClip = v.clip.get();
     }
     const float busGain = bus == "music" ? system_->musicBusGain() : 1.0f;
-    const float gain = mute ? 0.0f : std::clamp(volume, 0.0f, 1.0f) * std::max(v.scale, 0.0f) * busGain;
+    // NaN passes std::clamp: a volume that is not a number is silence, never sent on.
+    const float gain =
+        mute ? 0.0f : unitVolume(volume) * (v.scale > 0.0f && std::isfinite(v.scale) ? v.scale : 0.0f) * busGain;
     if (gain != v.sentGain) m.setGain(v.id, v.sentGain = gain);
     const float rate = std::clamp(pitch, 0.01f, 10.0f);
     if (rate != v.sentPitch) m.setPitch(v.id, v.sentPitch = rate);

@@ -68,7 +68,7 @@ int AudioSystem::sampleRate() const {
 }
 
 void AudioSystem::setMasterVolume(float volume) {
-    master_ = std::clamp(volume, 0.0f, 1.0f);
+    master_ = unitVolume(volume);
     applyMaster();
 }
 

@@ -2,7 +2,10 @@
 #include "engine/core/Color.h"
 #include "engine/core/Ref.h"
 
+#include <cmath>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <nlohmann/json.hpp>
@@ -50,22 +53,25 @@ struct FieldTraits<bool> {
     static json write(const bool& v) { return v; }
 };
 
+// A whole number of a designer value, or why not; huge and fractional values are refused.
+bool readWholeNumber(const json& j, int64_t& out);
+bool readFiniteNumber(const json& j, double& out);
+
 template <class T>
 struct FieldTraits<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
     static constexpr const char* name = "int";
     static void read(T& v, const json& j, FieldContext*) {
-        if (j.is_number_integer()) {
-            v = static_cast<T>(j.get<int64_t>());
-            return;
+        int64_t i = 0;
+        if (!readWholeNumber(j, i)) throw FieldError("expected int, got " + jsonKind(j));
+        if constexpr (std::is_unsigned_v<T>) {
+            if (i < 0 || static_cast<uint64_t>(i) > std::numeric_limits<T>::max())
+                throw FieldError("int " + std::to_string(i) + " out of range 0.." + std::to_string(std::numeric_limits<T>::max()));
+        } else {
+            if (i < std::numeric_limits<T>::min() || i > std::numeric_limits<T>::max())
+                throw FieldError("int " + std::to_string(i) + " out of range " + std::to_string(std::numeric_limits<T>::min()) +
+                                 ".." + std::to_string(std::numeric_limits<T>::max()));
         }
-        if (j.is_number_float()) {
-            double d = j.get<double>();
-            if (d == static_cast<double>(static_cast<int64_t>(d))) {
-                v = static_cast<T>(d);
-                return;
-            }
-        }
-        throw FieldError("expected int, got " + jsonKind(j));
+        v = static_cast<T>(i);
     }
     static json write(const T& v) { return v; }
 };
@@ -74,8 +80,12 @@ template <class T>
 struct FieldTraits<T, std::enable_if_t<std::is_enum_v<T>>> {
     static constexpr const char* name = "int";
     static void read(T& v, const json& j, FieldContext*) {
-        if (!j.is_number_integer()) throw FieldError("expected int (enum), got " + jsonKind(j));
-        v = static_cast<T>(j.get<int64_t>());
+        int64_t i = 0;
+        if (!j.is_number_integer() || !readWholeNumber(j, i)) throw FieldError("expected int (enum), got " + jsonKind(j));
+        using U = std::underlying_type_t<T>;
+        if (i < static_cast<int64_t>(std::numeric_limits<U>::min()) || i > static_cast<int64_t>(std::numeric_limits<U>::max()))
+            throw FieldError("enum value " + std::to_string(i) + " out of range");
+        v = static_cast<T>(i);
     }
     static json write(const T& v) { return static_cast<int64_t>(v); }
 };
@@ -84,8 +94,11 @@ template <class T>
 struct FieldTraits<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     static constexpr const char* name = "float";
     static void read(T& v, const json& j, FieldContext*) {
+        double d = 0;
         if (!j.is_number()) throw FieldError("expected number, got " + jsonKind(j));
-        v = static_cast<T>(j.get<double>());
+        if (!readFiniteNumber(j, d) || std::fabs(d) > static_cast<double>(std::numeric_limits<T>::max()))
+            throw FieldError("number " + j.dump() + " out of range");
+        v = static_cast<T>(d);
     }
     static json write(const T& v) { return v; }
 };

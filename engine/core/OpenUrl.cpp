@@ -3,6 +3,8 @@
 #include "engine/core/Log.h"
 
 #include <spawn.h>
+#include <cerrno>
+#include <thread>
 #include <sys/wait.h>
 
 extern char** environ;
@@ -20,10 +22,14 @@ bool spawnOpener(const std::string& url) {
         log::warn("cannot start xdg-open to open {}", url);
         return false;
     }
-    // xdg-open hands the address on and exits; reap it so no zombie is left.
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    // The opener may take seconds (a browser starting up) and the frame must go on: a thread of
+    // its own reaps it so no zombie is left.
+    std::thread([pid] {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return true;
 }
 
 std::function<bool(const std::string&)>& opener() {

@@ -4,6 +4,8 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace iw {
@@ -109,12 +111,40 @@ Component* findComponentOn(GameObject& o, const std::string& typeName) {
     return nullptr;
 }
 
+bool readWholeNumber(const json& j, int64_t& out) {
+    if (j.is_number_unsigned()) {
+        auto u = j.get<uint64_t>();
+        if (u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return false;
+        out = static_cast<int64_t>(u);
+        return true;
+    }
+    if (j.is_number_integer()) {
+        out = j.get<int64_t>();
+        return true;
+    }
+    double d = 0;
+    // 2^63 is exact as a double; anything at or beyond it does not fit.
+    if (!readFiniteNumber(j, d) || d != std::floor(d) || d >= 9223372036854775808.0 || d < -9223372036854775808.0)
+        return false;
+    out = static_cast<int64_t>(d);
+    return true;
+}
+
+bool readFiniteNumber(const json& j, double& out) {
+    if (!j.is_number()) return false;
+    out = j.get<double>();
+    return std::isfinite(out);
+}
+
 void readFloats(float* out, int n, const json& j, const char* what) {
     if (!j.is_array() || static_cast<int>(j.size()) != n)
         throw FieldError(std::string("expected ") + what + " (a list of " + std::to_string(n) + " numbers), got " + jsonKind(j));
     for (int i = 0; i < n; ++i) {
+        double d = 0;
         if (!j[static_cast<size_t>(i)].is_number()) throw FieldError(std::string("expected numbers in ") + what);
-        out[i] = j[static_cast<size_t>(i)].get<float>();
+        if (!readFiniteNumber(j[static_cast<size_t>(i)], d) || std::fabs(d) > std::numeric_limits<float>::max())
+            throw FieldError(std::string("number out of range in ") + what);
+        out[i] = static_cast<float>(d);
     }
 }
 

@@ -60,4 +60,33 @@ std::string Assets::readText(std::string_view relative) {
     return std::move(text).str();
 }
 
+std::filesystem::path Assets::findMedia(std::string_view name, const std::vector<std::filesystem::path>& folders,
+                                        std::string* why) {
+    namespace fs = std::filesystem;
+    auto refuse = [&](std::string reason) {
+        if (why) *why = "'" + std::string(name) + "' " + reason;
+        return fs::path();
+    };
+    if (name.empty()) return refuse("is empty");
+    if (name.find('\0') != std::string_view::npos) return refuse("holds a NUL character");
+    // "http:", "rtmp:", "concat:": FFmpeg would take anything before a colon as a protocol.
+    size_t colon = name.find(':');
+    if (colon != std::string_view::npos && name.substr(0, colon).find('/') == std::string_view::npos)
+        return refuse("is not a file of the assets folder (addresses are not opened)");
+    fs::path p = fs::path(name).lexically_normal();
+    std::error_code ec;
+    if (p.is_absolute()) {
+        for (const fs::path& f : folders) {
+            fs::path base = fs::absolute(f, ec).lexically_normal();
+            fs::path rel = p.lexically_relative(base);
+            if (!rel.empty() && *rel.begin() != ".." && fs::is_regular_file(p, ec)) return p;
+        }
+        return refuse("lies outside the assets folder");
+    }
+    if (p.empty() || *p.begin() == "..") return refuse("leaves the assets folder");
+    for (const fs::path& f : folders)
+        if (fs::path c = f / p; fs::is_regular_file(c, ec)) return c;
+    return refuse("is not in the assets folder");
+}
+
 } // namespace iw

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace iw {
 
@@ -24,6 +25,12 @@ public:
     static std::string displayName(std::string_view relative);
     // Whole file as text; throws AssetError when it is missing or unreadable.
     static std::string readText(std::string_view relative);
+    // The media file (sound, video) a name from data stands for: a relative name is looked up in
+    // each of `folders` in turn, an absolute one must lie inside one of them. Empty, with `why`
+    // set, for addresses ("http://..."), names that climb out with ".." and missing files, so
+    // data never makes the game open anything outside its assets.
+    static std::filesystem::path findMedia(std::string_view name, const std::vector<std::filesystem::path>& folders,
+                                           std::string* why);
 };
 
 } // namespace iw

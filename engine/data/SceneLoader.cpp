@@ -172,6 +172,14 @@ private:
     // One entry of an "objects" or "children" list: an object, an include or a prefab instance.
     void buildEntry(const json& node, GameObject* parent, Source& src, const Slot& slot) {
         if (!node.is_object()) fail(src.file, slot.label(), {}, {}, "expected an object {\"name\": ...}, got " + jsonKind(node));
+        // Includes and prefabs nest files in files; the tree's depth is bounded across all of them.
+        if (depth_ >= kMaxObjectDepth)
+            fail(src.file, slot.label(), {}, {}, "objects nested deeper than " + std::to_string(kMaxObjectDepth) + " levels");
+        ++depth_;
+        struct Leave {
+            int& d;
+            ~Leave() { --d; }
+        } leave{depth_};
         if (node.contains("include")) buildInclude(node, parent, src, slot);
         else if (node.contains("prefab")) buildInstance(node, parent, src, slot, false);
         else buildObject(node, parent, src, slot, false);
@@ -477,6 +485,8 @@ private:
     Scene& scene_;
     GameObject* parent_;
     bool skipUnresolvedAbsolute_;
+    static constexpr int kMaxObjectDepth = 200;
+    int depth_ = 0;
     std::vector<GameObject*> made_;
     std::vector<std::string> files_; // being built, outermost first, for include and prefab cycles
     std::vector<PendingRef> pending_;

@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/data/Assets.h"
+#include "engine/data/JsonFile.h"
 #include "engine/input/Control.h"
 #include "engine/input/Input.h"
 #include "engine/store/KeyValueStore.h"
@@ -51,9 +52,9 @@ struct Reader {
     }
     float number(const json& j, const std::string& where, float lo, float hi) const {
         if (!j.is_number()) fail(where, "expected a number, got " + std::string(j.type_name()));
-        float v = j.get<float>();
-        if (v < lo || v > hi) fail(where, "must be between " + fmt::format("{}", lo) + " and " + fmt::format("{}", hi));
-        return v;
+        double v = j.get<double>();
+        if (!(v >= lo && v <= hi)) fail(where, "must be between " + fmt::format("{}", lo) + " and " + fmt::format("{}", hi));
+        return static_cast<float>(v);
     }
     bool flag(const json& j, const std::string& where) const {
         if (!j.is_boolean()) fail(where, "expected true or false, got " + std::string(j.type_name()));
@@ -99,14 +100,36 @@ InputBindings::~InputBindings() {
 }
 InputBindings* InputBindings::instance() { return g_bindings; }
 
+namespace {
+InputBindings::Table parseTable(const json& j, const std::string& fileName);
+}
+
 InputBindings::Table InputBindings::parse(const std::string& text, const std::string& fileName) {
-    Reader r{fileName};
     json j;
     try {
-        j = json::parse(text, nullptr, true, true);
-    } catch (const json::parse_error& e) {
-        r.fail("", std::string("bad JSON: ") + e.what());
+        JsonLimits limits;
+        limits.comments = true;
+        limits.maxDepth = 16;
+        j = parseJsonFile(text, fileName, limits);
+    } catch (const JsonFileError& e) {
+        throw BindingError(e.what());
     }
+    try {
+        return parseTable(j, fileName);
+    } catch (const BindingError&) {
+        throw;
+    } catch (const std::exception& e) {
+        // A check below missed a type: still name the file rather than end the game.
+        throw BindingError(fileName + ": " + e.what());
+    }
+}
+
+namespace {
+InputBindings::Table parseTable(const json& j, const std::string& fileName) {
+    using Table = InputBindings::Table;
+    using AxisBinding = InputBindings::AxisBinding;
+    using ButtonBinding = InputBindings::ButtonBinding;
+    Reader r{fileName};
     r.onlyKeys(j, "", {"deadZone", "look", "axes", "buttons", "back", "tilt"});
     Table t;
     if (j.contains("deadZone")) t.deadZone = r.number(j["deadZone"], "deadZone", 0.0f, 0.95f);
@@ -178,6 +201,8 @@ InputBindings::Table InputBindings::parse(const std::string& text, const std::st
     }
     return t;
 }
+
+} // namespace
 
 InputBindings::Table InputBindings::load(const std::string& assetPath) {
     std::string text;

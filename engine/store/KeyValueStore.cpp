@@ -1,6 +1,9 @@
 #include "engine/store/KeyValueStore.h"
 
 #include "engine/core/Log.h"
+#include "engine/data/JsonFile.h"
+
+#include <sys/file.h>
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -18,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <system_error>
+#include <vector>
 
 namespace iw {
 namespace {
@@ -37,13 +41,31 @@ std::string withSuffix(const std::filesystem::path& p, std::string_view suffix) 
 struct ReadResult {
     int error = 0;
     std::string text;
+    std::string why; // set with error for what errno cannot say
 };
+
+// The store's files are small; a bigger one was not written by it.
+constexpr off_t kMaxFileBytes = off_t{16} << 20;
 
 ReadResult readWhole(const std::filesystem::path& path) {
     ReadResult r;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: a FIFO in the file's place must not hang the start.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         r.error = errno;
+        return r;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        r.error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        r.why = S_ISDIR(st.st_mode) ? "it is a folder, not a file" : "it is not a regular file";
+        ::close(fd);
+        return r;
+    }
+    if (st.st_size > kMaxFileBytes) {
+        r.error = EFBIG;
+        r.why = "it is " + std::to_string(st.st_size) + " bytes, far more than a store file holds";
+        ::close(fd);
         return r;
     }
     char buf[16384];
@@ -60,6 +82,8 @@ ReadResult readWhole(const std::filesystem::path& path) {
     ::close(fd);
     return r;
 }
+
+std::string readError(const ReadResult& r) { return r.why.empty() ? errorText(r.error) : r.why; }
 
 // mkdir -p with mode 0700 for every folder it has to create, as XDG asks for data folders.
 std::error_code makeFolder(const std::filesystem::path& folder) {
@@ -153,20 +177,26 @@ std::string serialize(const Values& values) {
     return root.dump(2) + "\n";
 }
 
-// The values of a stored file, or why it cannot be used. The file is all or nothing: one bad
-// entry means it was not written by this store and cannot be trusted.
-std::optional<Values> parseStored(const std::string& text, std::string& why) {
+struct Stored {
+    Values values;
+    std::vector<std::string> badEntries; // "entry \"coins\" has a bad int value ..."
+};
+
+// The values of a stored file, or why it cannot be used at all. An entry that does not read is
+// left out and named in badEntries; the others still count.
+std::optional<Stored> parseStored(const std::string& text, std::string& why) {
     if (text.empty()) {
         why = "the file is empty";
         return std::nullopt;
     }
     json root;
     try {
-        root = json::parse(text);
-    } catch (const json::parse_error& e) {
-        std::string msg = e.what();
-        size_t cut = msg.find("] ");
-        why = cut == std::string::npos ? msg : msg.substr(cut + 2);
+        JsonLimits limits;
+        limits.maxDepth = 8;
+        limits.maxBytes = static_cast<size_t>(kMaxFileBytes);
+        root = parseJsonFile(text, "", limits);
+    } catch (const JsonFileError& e) {
+        why = "line " + std::to_string(e.line()) + ": " + e.detail();
         return std::nullopt;
     }
     if (!root.is_object()) {
@@ -187,31 +217,38 @@ std::optional<Values> parseStored(const std::string& text, std::string& why) {
         why = "no \"values\" object";
         return std::nullopt;
     }
-    Values values;
+    Stored out;
     for (auto it = entries->begin(); it != entries->end(); ++it) {
         const json& e = it.value();
         auto type = e.is_object() ? e.find("type") : e.end();
         auto value = e.is_object() ? e.find("value") : e.end();
         if (!e.is_object() || type == e.end() || !type->is_string() || value == e.end()) {
-            why = "entry \"" + it.key() + "\" is not a typed value";
-            return std::nullopt;
+            out.badEntries.push_back("entry \"" + it.key() + "\" is not a typed value");
+            continue;
         }
         const auto& t = type->get_ref<const std::string&>();
         bool ok = false;
         if (t == "int") {
-            if (auto i = intFromJson(*value)) values.emplace(it.key(), *i), ok = true;
+            if (auto i = intFromJson(*value)) out.values.emplace(it.key(), *i), ok = true;
         } else if (t == "float") {
-            if (auto f = floatFromJson(*value)) values.emplace(it.key(), *f), ok = true;
+            if (auto f = floatFromJson(*value)) out.values.emplace(it.key(), *f), ok = true;
         } else if (t == "string" && value->is_string()) {
-            values.emplace(it.key(), value->get<std::string>());
+            out.values.emplace(it.key(), value->get<std::string>());
             ok = true;
         }
         if (!ok) {
-            why = "entry \"" + it.key() + "\" has a bad " + t + " value " + value->dump();
-            return std::nullopt;
+            std::string shown = value->dump(-1, ' ', false, json::error_handler_t::replace);
+            if (shown.size() > 40) shown = shown.substr(0, 40) + "...";
+            out.badEntries.push_back("entry \"" + it.key() + "\" has a bad " + t + " value " + shown);
         }
     }
-    return values;
+    return out;
+}
+
+std::string joined(const std::vector<std::string>& parts) {
+    std::string out;
+    for (const auto& p : parts) out += (out.empty() ? "" : "; ") + p;
+    return out;
 }
 
 std::string utcStamp() {
@@ -236,6 +273,32 @@ std::filesystem::path moveAside(const std::filesystem::path& file, int& err) {
     }
     err = syncFolder(file.parent_path());
     return target;
+}
+
+// Folders whose lock this process holds, with how many stores share it: flock conflicts
+// between two descriptors even in one process, and stores of one process may share a folder.
+struct HeldLock {
+    int fd = -1;
+    int users = 0;
+};
+std::map<std::string, HeldLock>& heldLocks() {
+    // Never destroyed: the global store may close after other statics at exit.
+    static auto* locks = new std::map<std::string, HeldLock>;
+    return *locks;
+}
+
+// The file that links point to, so a linked prefs.json stays a link to the file it names.
+std::filesystem::path followLinks(const std::filesystem::path& file) {
+    std::filesystem::path p = file;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
+        std::error_code ec;
+        std::filesystem::path target = std::filesystem::read_symlink(p, ec);
+        if (ec) return p;
+        p = target.is_absolute() ? target : p.parent_path() / target;
+    }
+    return p;
 }
 
 std::unique_ptr<KeyValueStore>& globalSlot() {
@@ -289,7 +352,48 @@ std::filesystem::path KeyValueStore::defaultFolder() {
 
 KeyValueStore::KeyValueStore(std::filesystem::path folder) : folder_(std::move(folder)) { load(); }
 
-std::filesystem::path KeyValueStore::file() const { return folder_ / kMainName; }
+KeyValueStore::~KeyValueStore() {
+    if (lockKey_.empty()) return;
+    auto it = heldLocks().find(lockKey_);
+    if (it != heldLocks().end() && --it->second.users == 0) {
+        ::close(it->second.fd); // releases the flock
+        heldLocks().erase(it);
+    }
+}
+
+std::filesystem::path KeyValueStore::file() const { return main_.empty() ? folder_ / kMainName : main_; }
+
+void KeyValueStore::lockFolder() {
+    std::error_code ec;
+    std::filesystem::path canonical = std::filesystem::weakly_canonical(folder_, ec);
+    std::string key = (ec ? folder_ : canonical).string();
+    auto& locks = heldLocks();
+    if (auto it = locks.find(key); it != locks.end()) {
+        ++it->second.users;
+        lockKey_ = key;
+        return;
+    }
+    const std::filesystem::path lockFile = folder_ / "prefs.lock";
+    int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        log::warn("cannot open the lock file {}: {}; another Ironwing on this folder would not be noticed",
+                  lockFile.string(), errorText(errno));
+        return;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        int err = errno;
+        ::close(fd);
+        if (err == EWOULDBLOCK) {
+            readOnlyReason_ = "another Ironwing process is using the data folder " + folder_.string();
+            log::warn("{}; this one runs read-only: nothing it changes is saved", readOnlyReason_);
+        } else {
+            log::warn("cannot lock {}: {}", lockFile.string(), errorText(err));
+        }
+        return;
+    }
+    locks[key] = HeldLock{fd, 1};
+    lockKey_ = key;
+}
 
 void KeyValueStore::setWriteFunction(WriteFunction write) { write_ = std::move(write); }
 
@@ -373,50 +477,83 @@ void KeyValueStore::load() {
         log::error("cannot create the preferences folder {}: {}; nothing will be saved", folder_.string(), ec.message());
         return;
     }
+    lockFolder();
+    main_ = followLinks(folder_ / kMainName);
     const std::filesystem::path main = file();
+    if (main != folder_ / kMainName) log::info("{} links to {}; reading and saving that file", (folder_ / kMainName).string(), main.string());
     const std::string backup = withSuffix(main, ".bak");
-    for (const std::string& stale : {withSuffix(main, ".tmp"), backup + ".tmp"})
-        if (::unlink(stale.c_str()) == 0) log::info("removed {}, left by a save that was interrupted", stale);
+    if (!readOnly())
+        for (const std::string& stale : {withSuffix(main, ".tmp"), backup + ".tmp"})
+            if (::unlink(stale.c_str()) == 0) log::info("removed {}, left by a save that was interrupted", stale);
 
     std::string why;
     ReadResult r = readWhole(main);
+    std::optional<Stored> fromMain;
     if (r.error == 0) {
-        if (auto parsed = parseStored(r.text, why)) {
-            values_ = std::move(*parsed);
+        fromMain = parseStored(r.text, why);
+        if (fromMain && fromMain->badEntries.empty()) {
+            values_ = std::move(fromMain->values);
             log::info("loaded {} stored values from {}", values_.size(), main.string());
             return;
         }
-        int err = 0;
-        std::filesystem::path aside = moveAside(main, err);
-        if (aside.empty())
-            log::error("{} does not parse ({}) and could not be moved aside: {}", main.string(), why, errorText(err));
-        else
-            log::warn("{} does not parse ({}); moved it aside as {}", main.string(), why, aside.string());
+        if (readOnly()) {
+            log::warn("{} {}; not moved aside by this read-only run", main.string(),
+                      fromMain ? "has bad entries (" + joined(fromMain->badEntries) + ")" : "does not parse (" + why + ")");
+        } else {
+            int err = 0;
+            std::filesystem::path aside = moveAside(main, err);
+            std::string what = fromMain ? "has entries that do not read (" + joined(fromMain->badEntries) + ")"
+                                        : "does not parse (" + why + ")";
+            if (aside.empty())
+                log::error("{} {} and could not be moved aside: {}", main.string(), what, errorText(err));
+            else
+                log::warn("{} {}; moved it aside as {}", main.string(), what, aside.string());
+        }
     } else if (r.error != ENOENT) {
-        log::error("cannot read {}: {}", main.string(), errorText(r.error));
+        // Something is there that this run cannot read: it may hold the player's progress, so it
+        // is never replaced; the next start with a readable file goes on from it.
+        readOnlyReason_ = "cannot read " + main.string() + ": " + readError(r);
+        log::error("{}; it is left as it is and nothing is saved this run", readOnlyReason_);
     }
     const bool mainMissing = r.error == ENOENT;
 
     ReadResult b = readWhole(backup);
+    std::optional<Stored> fromBackup;
     if (b.error == 0) {
-        if (auto parsed = parseStored(b.text, why)) {
-            values_ = std::move(*parsed);
-            log::warn("{} {}; using the backup {} with {} stored values", main.string(), mainMissing ? "is missing" : "was not usable",
-                      backup, values_.size());
-            // Put the main file back now, so the next start does not depend on the backup.
-            writeAll();
-            return;
+        fromBackup = parseStored(b.text, why);
+        if (!fromBackup) {
+            int err = 0;
+            std::filesystem::path aside = readOnly() ? std::filesystem::path() : moveAside(backup, err);
+            log::error("the backup {} does not parse either ({}){}", backup, why,
+                       aside.empty() ? "" : "; moved it aside as " + aside.string());
         }
-        int err = 0;
-        std::filesystem::path aside = moveAside(backup, err);
-        log::error("the backup {} does not parse either ({}){}; using the defaults", backup, why,
-                   aside.empty() ? "" : "; moved it aside as " + aside.string());
-    } else if (b.error == ENOENT) {
-        if (mainMissing) log::info("no stored values in {} yet; using the defaults", folder_.string());
-        else log::warn("there is no backup {}; using the defaults", backup);
-    } else {
-        log::error("cannot read the backup {}: {}; using the defaults", backup, errorText(b.error));
+    } else if (b.error != ENOENT) {
+        log::error("cannot read the backup {}: {}", backup, readError(b));
     }
+
+    if (fromMain) {
+        // The main file is newer than the backup: its good entries win, the backup fills in the rest.
+        values_ = std::move(fromMain->values);
+        int restored = 0;
+        if (fromBackup)
+            for (auto& [key, value] : fromBackup->values)
+                if (!values_.count(key)) values_.emplace(key, value), ++restored;
+        log::warn("kept {} good stored values of {}{}", values_.size() - static_cast<size_t>(restored), main.string(),
+                  restored ? "; took " + std::to_string(restored) + " more from the backup " + backup
+                           : fromBackup ? std::string() : "; there is no usable backup for the others");
+    } else if (fromBackup) {
+        values_ = std::move(fromBackup->values);
+        log::warn("{} {}; using the backup {} with {} stored values{}", main.string(),
+                  mainMissing ? "is missing" : "was not usable", backup, values_.size(),
+                  readOnly() ? " (in memory only)" : "");
+    } else {
+        if (mainMissing && b.error == ENOENT) log::info("no stored values in {} yet; using the defaults", folder_.string());
+        else if (b.error == ENOENT) log::warn("there is no backup {}; using the defaults", backup);
+        else log::warn("using the defaults{}", readOnly() ? " (in memory only)" : "");
+        return;
+    }
+    // Put the main file back now, so the next start does not depend on the backup.
+    if (!readOnly()) writeAll();
 }
 
 std::string KeyValueStore::writeSynced(const std::filesystem::path& path, const std::string& text) {
@@ -452,11 +589,13 @@ void KeyValueStore::backUpMainFile() {
     ReadResult r = readWhole(main);
     if (r.error == ENOENT) return;
     if (r.error != 0) {
-        log::warn("cannot read {} to back it up: {}", main.string(), errorText(r.error));
+        log::warn("cannot read {} to back it up: {}", main.string(), readError(r));
         return;
     }
     std::string why;
-    if (!parseStored(r.text, why)) {
+    auto stored = parseStored(r.text, why);
+    if (stored && !stored->badEntries.empty()) why = joined(stored->badEntries);
+    if (!stored || !stored->badEntries.empty()) {
         int err = 0;
         std::filesystem::path aside = moveAside(main, err);
         log::warn("{} no longer parses ({}); {}", main.string(), why,
@@ -481,6 +620,10 @@ void KeyValueStore::backUpMainFile() {
 }
 
 bool KeyValueStore::writeAll() {
+    if (readOnly()) {
+        unsaved_ = true;
+        return false;
+    }
     const std::filesystem::path main = file();
     const std::string staged = withSuffix(main, ".tmp");
     auto fail = [&](const std::string& what) {
@@ -498,7 +641,7 @@ bool KeyValueStore::writeAll() {
         ::unlink(staged.c_str());
         return fail("cannot rename " + staged + ": " + errorText(e));
     }
-    if (int e = syncFolder(folder_)) return fail("cannot flush the folder: " + errorText(e));
+    if (int e = syncFolder(main.parent_path())) return fail("cannot flush the folder: " + errorText(e));
     unsaved_ = false;
     return true;
 }

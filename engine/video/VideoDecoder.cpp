@@ -55,7 +55,13 @@ bool VideoDecoder::open(const std::string& path, std::string* error) {
         m.release();
         return false;
     };
-    int r = avformat_open_input(&m.fmt, path.c_str(), nullptr, nullptr);
+    // Local files only: a media file (a playlist, a concat list) can name network addresses and
+    // other protocols, and FFmpeg would follow them.
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    const std::string url = "file:" + path; // a colon in the name is never read as a protocol
+    int r = avformat_open_input(&m.fmt, url.c_str(), nullptr, &options);
+    av_dict_free(&options);
     if (r < 0) return fail("cannot open " + path + ": " + errorText(r));
     r = avformat_find_stream_info(m.fmt, nullptr);
     if (r < 0) return fail("no stream info in " + path + ": " + errorText(r));

@@ -2,6 +2,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/data/Assets.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -30,18 +31,14 @@ std::vector<VideoPlayer*>& livePlayers() {
     static std::vector<VideoPlayer*> p;
     return p;
 }
-std::string resolve(const std::string& name) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    if (fs::path(name).is_absolute()) return name;
-    for (const std::string& dir : searchPaths())
-        if (fs::exists(fs::path(dir) / name, ec)) return (fs::path(dir) / name).string();
+std::string resolve(const std::string& name, std::string* why) {
+    std::vector<std::filesystem::path> folders(searchPaths().begin(), searchPaths().end());
 #ifdef IRONWING_GENERATED_ASSET_DIR
     // The splash video is rendered at build time: a build finds its own without being told.
-    for (const char* sub : {"", "video"})
-        if (fs::path p = fs::path(IRONWING_GENERATED_ASSET_DIR) / sub / name; fs::exists(p, ec)) return p.string();
+    folders.emplace_back(IRONWING_GENERATED_ASSET_DIR);
+    folders.emplace_back(std::string(IRONWING_GENERATED_ASSET_DIR) + "/video");
 #endif
-    return name;
+    return Assets::findMedia(name, folders, why).string();
 }
 } // namespace
 
@@ -58,7 +55,8 @@ bool VideoPlayer::open(const std::string& nameOrPath) {
     playing_ = finished_ = pending_ = exhausted_ = false;
     clock_ = lastFrameTime_ = 0;
     shown_ = 0;
-    if (!decoder_.open(resolve(nameOrPath), &error)) {
+    std::string path = resolve(nameOrPath, &error);
+    if (path.empty() || !decoder_.open(path, &error)) {
         log::error("video: {}", error);
         opened_.clear();
         return false;

@@ -27,8 +27,12 @@ int64_t ticksFromTimePoint(Clock::time_point t) {
 }
 
 Clock::time_point timePointFromTicks(int64_t ticks) {
-    std::chrono::duration<int64_t, std::ratio<1, kTicksPerSecond>> d(ticks - kUnixEpochTicks);
-    return Clock::time_point(std::chrono::duration_cast<Clock::duration>(d));
+    using Ticks = std::chrono::duration<int64_t, std::ratio<1, kTicksPerSecond>>;
+    // The clock's own range in ticks, so the conversion below cannot overflow.
+    const int64_t lo = std::chrono::duration_cast<Ticks>(Clock::duration::min()).count() + 1;
+    const int64_t hi = std::chrono::duration_cast<Ticks>(Clock::duration::max()).count() - 1;
+    int64_t since = ticks < lo + kUnixEpochTicks ? lo : ticks > hi + kUnixEpochTicks ? hi : ticks - kUnixEpochTicks;
+    return Clock::time_point(std::chrono::duration_cast<Clock::duration>(Ticks(since)));
 }
 
 int64_t toBinaryLocal(Clock::time_point t) {
@@ -36,12 +40,12 @@ int64_t toBinaryLocal(Clock::time_point t) {
     return static_cast<int64_t>(ticks | kLocalFlag);
 }
 
-std::optional<Clock::time_point> fromBinary(int64_t binary) {
+std::optional<int64_t> fromBinary(int64_t binary) {
     uint64_t bits = static_cast<uint64_t>(binary);
     if ((bits & kLocalFlag) && (bits & kUtcFlag)) return std::nullopt; // no such kind
     int64_t ticks = static_cast<int64_t>(bits & kTicksMask);
     if (ticks > kMaxTicks) return std::nullopt;
-    return timePointFromTicks(ticks);
+    return ticks;
 }
 
 std::string formatBinary(int64_t binary) { return std::to_string(binary); }

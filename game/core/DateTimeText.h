@@ -25,13 +25,17 @@ constexpr int64_t kMaxTicks = 3'155'378'975'999'999'999;
 
 using Clock = std::chrono::system_clock;
 
+// Moments are UTC ticks everywhere; the system clock (about 1677-2262 in nanoseconds) is only
+// read from, and converted back to with clamping, so no stored date can overflow it.
 int64_t ticksFromTimePoint(Clock::time_point t);
+// The clock's moment nearest to `ticks`.
 Clock::time_point timePointFromTicks(int64_t ticks);
 
 // Binary date-time of a moment, marked local as the game stores it.
 int64_t toBinaryLocal(Clock::time_point t);
-// The moment of a binary date-time; nullopt for values no date-time encodes.
-std::optional<Clock::time_point> fromBinary(int64_t binary);
+// The moment of a binary date-time as ticks (0..kMaxTicks: years 1-9999); nullopt for values no
+// date-time encodes.
+std::optional<int64_t> fromBinary(int64_t binary);
 
 // Decimal text of a 64-bit value and its strict reverse (optional '-', digits, in range).
 std::string formatBinary(int64_t binary);

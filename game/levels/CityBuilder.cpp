@@ -1,4 +1,5 @@
 #include "game/levels/CityBuilder.h"
+#include "engine/core/Application.h"
 #include "game/levels/CityMeshes.h"
 #include "game/levels/CityPlan.h"
 
@@ -69,6 +70,7 @@ void CityBuilder::build() {
             layoutData = CityLayout::load(layout);
         } catch (const CityLayoutError& e) {
             log::error("{}", e.what());
+            Application::stopWithError(e.what());
             return;
         }
         cachedPlan = std::make_shared<const CityPlan>(planCity(layoutData));

@@ -1,9 +1,11 @@
 #include "game/levels/CityLayout.h"
 
 #include "engine/data/Assets.h"
+#include "engine/data/JsonFile.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <set>
 
 namespace iw::game {
@@ -37,6 +39,20 @@ const char* kindName(const json& j) {
     }
 }
 
+// Every distance of the city lies within this many metres of its centre.
+constexpr double kMaxCoordinate = 10000;
+constexpr size_t kMaxEntries = 1000; // districts, landmarks, colours, points
+constexpr float kMaxGridLines = 64;
+
+std::string shown(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", v);
+    return buf;
+}
+std::string outOfRange(double d) {
+    return "must be between -" + shown(kMaxCoordinate) + " and " + shown(kMaxCoordinate) + ", got " + shown(d);
+}
+
 // Reads one JSON object, remembering which keys were used so that a misspelt one is reported
 // instead of silently falling back to a default.
 class Reader {
@@ -67,7 +83,14 @@ public:
         if (!v.is_number()) fail(key, std::string("expected a number, got ") + kindName(v));
         double d = v.get<double>();
         if (!std::isfinite(d)) fail(key, "expected a finite number");
+        if (std::abs(d) > kMaxCoordinate) fail(key, outOfRange(d));
         return static_cast<float>(d);
+    }
+    // A number from lo to hi: spacings and counts drive loops, so they are bounded where read.
+    float between(const char* key, float fallback, float lo, float hi) {
+        float v = number(key, fallback);
+        if (!(v >= lo && v <= hi)) fail(key, "must be between " + shown(lo) + " and " + shown(hi) + ", got " + shown(v));
+        return v;
     }
     float number(const char* key) {
         require(key);
@@ -107,7 +130,9 @@ public:
         std::array<float, N> out{};
         for (size_t i = 0; i < N; ++i) {
             if (!v[i].is_number()) throw CityLayoutError(file_, where, "expected an array of " + std::to_string(N) + " numbers");
-            out[i] = v[i].get<float>();
+            double d = v[i].get<double>();
+            if (!(std::abs(d) <= kMaxCoordinate)) throw CityLayoutError(file_, where, outOfRange(d));
+            out[i] = static_cast<float>(d);
         }
         return out;
     }
@@ -137,6 +162,7 @@ public:
         if (!has(key)) return {};
         const json& v = raw(key);
         if (!v.is_array()) fail(key, std::string("expected an array of colours, got ") + kindName(v));
+        if (v.size() > kMaxEntries) fail(key, "more than " + std::to_string(kMaxEntries) + " colours");
         std::vector<Color> out;
         for (size_t i = 0; i < v.size(); ++i) out.push_back(colorAt(v[i], at(key) + "[" + std::to_string(i) + "]"));
         return out;
@@ -150,6 +176,7 @@ public:
         require(key);
         const json& v = raw(key);
         if (!v.is_array()) fail(key, std::string("expected an array, got ") + kindName(v));
+        if (v.size() > kMaxEntries) fail(key, "more than " + std::to_string(kMaxEntries) + " entries");
         return v;
     }
     Reader element(const char* key, const json& v, size_t i) const {
@@ -224,6 +251,7 @@ CityLandmark readLandmark(Reader r) {
     if (r.has("points")) {
         const json& pts = r.raw("points");
         if (!pts.is_object()) r.fail("points", std::string("expected an object of named points, got ") + kindName(pts));
+        if (pts.size() > kMaxEntries) r.fail("points", "more than " + std::to_string(kMaxEntries) + " points");
         for (auto it = pts.begin(); it != pts.end(); ++it) {
             auto v = r.numbersAt<3>(it.value(), r.at("points") + "." + it.key());
             l.points.emplace_back(it.key(), glm::vec3(v[0], v[1], v[2]));
@@ -254,6 +282,7 @@ CityLayout CityLayout::parse(const json& j, const std::string& file) {
         if (c.grid.max <= c.grid.min) g.fail("max", "must be above min");
         float lines = (c.grid.max - c.grid.min) / c.grid.spacing;
         if (std::abs(lines - std::round(lines)) > 1e-3f) g.fail("spacing", "must divide max - min into whole blocks");
+        if (lines > kMaxGridLines) g.fail("spacing", "makes more than " + shown(kMaxGridLines) + " blocks a side");
         if (c.grid.spacing < c.grid.roadWidth + 2 * c.grid.pavementWidth + 12)
             g.fail("spacing", "leaves blocks under 12 m between pavements");
         g.finish();
@@ -295,8 +324,8 @@ CityLayout CityLayout::parse(const json& j, const std::string& file) {
     }
     if (root.has("streets")) {
         Reader r = root.object("streets");
-        c.streets.lightSpacing = r.positive("lightSpacing", c.streets.lightSpacing);
-        c.streets.treeSpacing = r.positive("treeSpacing", c.streets.treeSpacing);
+        c.streets.lightSpacing = r.between("lightSpacing", c.streets.lightSpacing, 5, 1000);
+        c.streets.treeSpacing = r.between("treeSpacing", c.streets.treeSpacing, 4, 1000);
         c.streets.parkedCarChance = r.fraction("parkedCarChance", c.streets.parkedCarChance);
         c.streets.carColors = r.colors("carColors");
         r.finish();
@@ -323,11 +352,21 @@ CityLayout CityLayout::parse(const json& j, const std::string& file) {
 CityLayout CityLayout::parseText(const std::string& text, const std::string& file) {
     json j;
     try {
-        j = json::parse(text, nullptr, true, true);
-    } catch (const json::parse_error& e) {
-        throw CityLayoutError(file, "", std::string("bad JSON: ") + e.what());
+        JsonLimits limits;
+        limits.comments = true;
+        limits.maxDepth = 32;
+        j = parseJsonFile(text, "", limits);
+    } catch (const JsonFileError& e) {
+        throw CityLayoutError(file, "", "line " + std::to_string(e.line()) + ": " + e.detail());
     }
-    return parse(j, file);
+    try {
+        return parse(j, file);
+    } catch (const CityLayoutError&) {
+        throw;
+    } catch (const std::exception& e) {
+        // A reader above missed a type check: still name the file rather than end the game.
+        throw CityLayoutError(file, "", e.what());
+    }
 }
 
 CityLayout CityLayout::load(const std::string& assetPath) {

@@ -1,4 +1,5 @@
 #include "game/menus/DailyAwardHandler.h"
+#include "game/core/StoredValues.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/TypeRegistry.h"
@@ -19,8 +20,7 @@ static const auto reg = registerComponent<DailyAwardHandler>("DailyAwardHandler"
 void DailyAwardHandler::ClaimAwardClicked() {
     if (SoundManager* s = SoundManager::instance()) s->PlayClaimRewardSound();
     if (DailyRewardManager::claim()) {
-        KeyValueStore& kv = KeyValueStore::global();
-        kv.setInt(StoredKeys::coins, kv.getInt(StoredKeys::coins, StoredDefaults::coins) + 50);
+        addCoins(50);
     }
     gameObject().setActive(false);
 }

@@ -6,6 +6,7 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/store/KeyValueStore.h"
 #include "game/core/GameConstants.h"
+#include "game/core/StoredValues.h"
 #include "game/services/CustomAnalytics.h"
 
 namespace iw::game {
@@ -32,13 +33,13 @@ DailyRewardManager::WallClock& wallClock() {
 
 int64_t ticks(Clock::time_point t) { return datetime::ticksFromTimePoint(t); }
 
-// The last quit as stored; a value the strict parser refuses counts as absent.
-std::optional<Clock::time_point> storedLastQuit() {
+// The last quit as stored (UTC ticks); a value the strict parser refuses counts as absent.
+std::optional<int64_t> storedLastQuit() {
     KeyValueStore& kv = KeyValueStore::global();
     if (!kv.hasKey(kSysString)) return std::nullopt;
     std::string text = kv.getString(kSysString, "");
     std::optional<int64_t> binary = datetime::parseBinary(text);
-    std::optional<Clock::time_point> t = binary ? datetime::fromBinary(*binary) : std::nullopt;
+    std::optional<int64_t> t = binary ? datetime::fromBinary(*binary) : std::nullopt;
     if (!t) log::warn("daily reward: ignoring unreadable \"sysString\" '{}'", text);
     return t;
 }
@@ -77,12 +78,14 @@ void DailyRewardManager::awake() {
         GameConstants::gameStartTime = datetime::toBinaryLocal(now());
     }
     currentDate = now();
-    std::optional<Clock::time_point> lastQuit = storedLastQuit();
+    std::optional<int64_t> lastQuit = storedLastQuit();
     std::optional<int64_t> stored = storedSpan();
-    oldDate = lastQuit.value_or(now());
-    const int64_t span = ticks(currentDate) - ticks(oldDate);
+    const int64_t lastTicks = lastQuit.value_or(ticks(currentDate));
+    oldDate = datetime::timePointFromTicks(lastTicks);
+    // Both values lie within years 1-9999, so their difference fits; the sum may not.
+    const int64_t span = ticks(currentDate) - lastTicks;
     // Both keys are written together; an unreadable span restarts from the time since the quit.
-    GameConstants::difference = stored.value_or(0) + span;
+    GameConstants::difference = saturatingAdd(stored.value_or(0), span);
     anchorTicks_ = ticks(currentDate);
     // Without a stored clock (first launch, damaged store) it starts now, so later wakes of
     // this run and a run that is killed count from here.
@@ -118,7 +121,7 @@ Routine DailyRewardManager::showDailyAward() {
 void DailyRewardManager::OnApplicationQuit() {
     currentDate = now();
     oldDate = anchorTicks_ ? datetime::timePointFromTicks(anchorTicks_) : currentDate;
-    GameConstants::difference += ticks(currentDate) - ticks(oldDate);
+    GameConstants::difference = saturatingAdd(GameConstants::difference, ticks(currentDate) - ticks(oldDate));
     anchorTicks_ = ticks(currentDate);
     log::info("{}", datetime::formatSpan(GameConstants::difference));
     store(currentDate, GameConstants::difference);

@@ -1,4 +1,5 @@
 #include "game/menus/MainMenuHandler.h"
+#include "game/core/StoredValues.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/TypeRegistry.h"
@@ -40,7 +41,7 @@ SoundManager* sound() { return SoundManager::instance(); }
 bool MainMenuHandler::rateUsRule() {
     KeyValueStore& store = KeyValueStore::global();
     const bool offer = store.getInt("RateUs", 0) == 0 && store.getInt("RateIt", StoredDefaults::RateIt) % 3 == 0;
-    store.setInt("RateIt", store.getInt("RateIt", StoredDefaults::RateIt) + 1);
+    bumpCounter("RateIt", StoredDefaults::RateIt);
     return offer;
 }
 

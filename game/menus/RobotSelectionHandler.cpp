@@ -1,4 +1,5 @@
 #include "game/menus/RobotSelectionHandler.h"
+#include "game/core/StoredValues.h"
 
 #include "engine/anim/ClipPlayer.h"
 #include "engine/core/Engine.h"
@@ -70,7 +71,6 @@ void click() {
     if (SoundManager* s = SoundManager::instance()) s->PlayButtonClickSound();
 }
 KeyValueStore& store() { return KeyValueStore::global(); }
-int storedCoins() { return store().getInt(StoredKeys::coins, StoredDefaults::coins); }
 
 // Per-robot tables come from the scene; an entry it lacks shows nothing rather than reading
 // past the end.
@@ -172,7 +172,7 @@ void RobotSelectionHandler::YesClicked() {
     }
     if (currentRobot == 1) store().setInt(StoredKeys::robot1, 1);
     else if (currentRobot == 2) store().setInt(StoredKeys::robot2, 1);
-    store().setInt(StoredKeys::coins, storedCoins() - *price);
+    addCoins(-*price);
     balanceDisplay();
     buttonSwitch(currentRobot);
     setActive(purchaseSuccessfulDialogue, true);
@@ -221,7 +221,7 @@ void RobotSelectionHandler::BackClicked() {
 
 void RobotSelectionHandler::AddCoinsForWatchVideo() {
     log::info("Adding Coins");
-    store().setInt(StoredKeys::coins, storedCoins() + 100);
+    addCoins(100);
     balanceDisplay();
 }
 

@@ -1,4 +1,5 @@
 #include "game/ui/GpUiManager.h"
+#include "game/core/StoredValues.h"
 #include "game/core/GameConstants.h"
 #include "game/core/StoredKeys.h"
 #include "game/services/AdsUtility.h"
@@ -362,9 +363,7 @@ void GpUiManager::ShowLevelCompleteDialogue() {
     GameConstants::levelComplete = true;
 
     applyUnlockRule(levelNumber);
-    KeyValueStore& store = KeyValueStore::global();
-    const int coins = store.getInt(StoredKeys::coins, StoredDefaults::coins) + kLevelReward;
-    store.setInt(StoredKeys::coins, coins);
+    const int coins = addCoins(kLevelReward);
     if (ui::Text* t = coinText.get()) t->setText(std::to_string(coins));
 
     if (s) s->levelCompleted = true;

@@ -1,4 +1,5 @@
 #include "game/ui/SoundManager.h"
+#include "game/core/StoredValues.h"
 #include "game/core/StoredKeys.h"
 
 #include "engine/audio/AudioSystem.h"
@@ -104,9 +105,8 @@ SoundManager* SoundManager::instance() { return current().get(); }
 
 void SoundManager::awake() {
     current() = this;
-    KeyValueStore& store = KeyValueStore::global();
-    musicValue = store.getFloat(StoredKeys::musicValue, StoredDefaults::musicValue);
-    soundValue = store.getFloat(StoredKeys::fxValue, StoredDefaults::fxValue);
+    musicValue = storedVolume(StoredKeys::musicValue, StoredDefaults::musicValue);
+    soundValue = storedVolume(StoredKeys::fxValue, StoredDefaults::fxValue);
     AudioSystem::current().setHeadroom(headroomDb);
     applyVolumes();
 }

@@ -42,6 +42,7 @@ TEST(AppSettings, BadFieldsAreNamedAndLoseNothingElse) {
         {"ads", R"("fancy")", "s.json: field 'ads': unknown back end 'fancy' (expected none, demo or recording); keeping 'demo'"},
         {"analytics", R"("cloud")", "s.json: field 'analytics': unknown back end 'cloud' (expected log, file or recording)"},
         {"ads", "true", "s.json: field 'ads': expects a string, got true"},
+        {"ads", "1e300", "s.json: field 'ads': expects a string, got 1e+300"},
         {"rateUsUrl", R"("file:///etc/passwd")", "s.json: field 'rateUsUrl': 'file:///etc/passwd' is not an http or https address"},
         {"moreAppsUrl", R"("mailto:a@b.example")", "s.json: field 'moreAppsUrl': 'mailto:a@b.example' is not an http"},
         {"rateUsUrl", R"("https://a.example/x y")", "field 'rateUsUrl'"},
@@ -70,9 +71,11 @@ TEST(AppSettings, BrokenOrMissingFileGivesTheDefaults) {
         std::string text;
         std::string message;
     };
-    for (const Case& c : std::vector<Case>{{"{\"ads\": \"none\",", "s.json: not valid JSON"},
+    for (const Case& c : std::vector<Case>{{"{\"ads\": \"none\",", "s.json:1:16: bad JSON"},
                                            {"[\"demo\"]", "s.json: expected a JSON object"},
-                                           {"", "s.json: not valid JSON"}}) {
+                                           {"", "s.json:1:1: bad JSON"},
+                                           {"{\n\"ads\": 1e999}", "s.json:2:8: bad JSON: number overflow parsing '1e999'"},
+                                           {std::string(100000, '['), "s.json:1:17: nested deeper than 16 levels"}}) {
         AppSettings s = AppSettings::parse(c.text, "s.json");
         ASSERT_EQ(s.errors.size(), 1u);
         EXPECT_EQ(s.errors[0].rfind(c.message, 0), 0u) << s.errors[0];

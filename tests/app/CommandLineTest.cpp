@@ -34,6 +34,14 @@ TEST(CommandLine, AcceptedForms) {
     EXPECT_EQ(notch.options.safeAreaInsets, (std::array<float, 4>{90, 0, 90.5f, 24}));
 }
 
+// A run nobody watches must end even when game time stands still; a window is the player's.
+TEST(CommandLine, HeadlessRunsHaveARealTimeLimit) {
+    EXPECT_EQ(realTimeLimit(parseCommandLine({"--headless"}).options), kHeadlessMaxRealSeconds);
+    EXPECT_EQ(realTimeLimit(parseCommandLine({"--headless", "--max-real-seconds", "2.5"}).options), 2.5);
+    EXPECT_EQ(realTimeLimit(parseCommandLine({}).options), std::nullopt);
+    EXPECT_EQ(realTimeLimit(parseCommandLine({"--max-real-seconds", "30"}).options), 30.0);
+}
+
 TEST(CommandLine, RejectedWithAClearMessage) {
     struct Case {
         std::vector<std::string> args;
@@ -52,6 +60,8 @@ TEST(CommandLine, RejectedWithAClearMessage) {
         {{"--window", "800"}, "--window expects WIDTHxHEIGHT, got '800'"},
         {{"--window", "10x10"}, "--window size out of range"},
         {{"--at", "-2"}, "--at expects a positive number"},
+        {{"--max-real-seconds", "0"}, "--max-real-seconds expects a positive number of seconds, got '0'"},
+        {{"--max-real-seconds", "1e999"}, "--max-real-seconds expects a positive number"},
         {{"--safe-area", "90,0,90"}, "--safe-area expects four pixel counts L,T,R,B, got '90,0,90'"},
         {{"--safe-area", "90,0,90,0,1"}, "--safe-area expects four pixel counts"},
         {{"--safe-area", "-5,0,0,0"}, "--safe-area expects four pixel counts"},

@@ -1,9 +1,13 @@
 #include "app/GameApp.h"
+#include "engine/core/Component.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/core/TypeRegistry.h"
 #include "kits/ads/AdService.h"
 #include "kits/analytics/AnalyticsSink.h"
 
 #include <filesystem>
+#include <optional>
 #include <functional>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -40,6 +44,49 @@ protected:
     fs::path dir;
     Options o;
 };
+
+// Holds game time from its first frame, as a full-screen advert nobody closes does.
+class TestTimeHolder : public Component {
+public:
+    void awake() override { Time::setTimeScale(0.0f); }
+};
+const auto holderReg = registerComponent<TestTimeHolder>("TestTimeHolder", [](TypeBuilder<TestTimeHolder>&) {});
+
+// Game time standing still must not keep a headless run going for ever: the real-time limit
+// ends it, a game-time wait says it cannot end, and both name the cause.
+TEST_F(RunGame, HeldGameTimeStillEndsTheRun) {
+    fs::path assets = dir / "assets";
+    fs::create_directories(assets / "scenes");
+    fs::create_directories(assets / "input");
+    fs::copy_file(fs::path(IRONWING_ASSET_DIR) / "input/bindings.json", assets / "input/bindings.json");
+    fs::copy_file(fs::path(IRONWING_ASSET_DIR) / "settings.json", assets / "settings.json");
+    std::ofstream(assets / "scenes/held.json") << R"({"objects": [{"name": "Hold", "components": [{"type": "TestTimeHolder"}]}]})";
+    o.assetsDir = assets.string();
+    o.scene = "held";
+    struct Case {
+        const char* name;
+        std::optional<double> seconds;
+        const char* script;
+        double maxReal;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"--seconds", 5.0, nullptr, 0.5, "game time is held (time scale 0)"},
+        {"script wait", std::nullopt, "wait 2\n", 600, "s.txt:1: wait 2 cannot end: game time has stood still"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        o.seconds = c.seconds;
+        o.scriptFile = c.script ? script(c.script) : std::string();
+        o.maxRealSeconds = c.maxReal;
+        EXPECT_EQ(runGame(o), 1);
+        bool said = false;
+        const nlohmann::json state = dump();
+        for (auto& l : state["log"]) said |= l.get<std::string>().find(c.said) != std::string::npos;
+        EXPECT_TRUE(said) << "the log does not say: " << c.said;
+        Time::setTimeScale(1.0f);
+    }
+}
 
 TEST_F(RunGame, TimedHeadlessRunDumpsValidState) {
     o.seconds = 2;

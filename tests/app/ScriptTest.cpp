@@ -45,6 +45,10 @@ TEST(ScriptParse, BadLinesNameFileAndLine) {
         {"ads rewarded-available maybe", "usage: ads"},
         {"ads complete-rewarded now", "usage: ads"},
         {"ads show-banner", "usage: ads"},
+        {"\naxis Horizontal 1e39", "s.txt:2: '1e39' is out of range"},
+        {"tilt 0 1e999 0", "s.txt:1: '1e999' is not a number"},
+        {"set float volume -4e38", "s.txt:1: '-4e38' is out of range"},
+        {"wait 1e999", "s.txt:1: '1e999' is not a number"},
     };
     for (const Case& c : cases) {
         try {

@@ -2,6 +2,7 @@
 #include "game/levels/CityLayout.h"
 #include "game/levels/CityPlan.h"
 
+#include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -76,7 +77,15 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutErrorCase{"odd_facing", "/landmarks/0/facing", 45, "landmarks[0].facing", "0, 90, 180 or 270"},
         LayoutErrorCase{"short_position", "/landmarks/0/position", json::array({1, 2}), "landmarks[0].position", "3 numbers"},
         LayoutErrorCase{"missing_name", "/landmarks/0/name", nullptr, "landmarks[0].name", "expected a string"},
-        LayoutErrorCase{"negative_seed", "/seed", -4, "seed", "whole number"}),
+        LayoutErrorCase{"negative_seed", "/seed", -4, "seed", "whole number"},
+        // Spacings and sizes drive loops: a tiny one never ends, a huge one fills the memory.
+        LayoutErrorCase{"lamps_a_hair_apart", "/streets", json{{"lightSpacing", 1e-7}}, "streets.lightSpacing", "between 5 and 1000"},
+        LayoutErrorCase{"lamps_a_centimetre_apart", "/streets", json{{"lightSpacing", 0.01}}, "streets.lightSpacing", "between 5 and 1000"},
+        LayoutErrorCase{"trees_a_hair_apart", "/streets", json{{"treeSpacing", 1e-30}}, "streets.treeSpacing", "between 4 and 1000"},
+        LayoutErrorCase{"a_grid_of_thousands", "/grid", json{{"min", -8000}, {"max", 8000}, {"spacing", 80}}, "grid.spacing", "more than 64 blocks"},
+        LayoutErrorCase{"coordinate_far_away", "/ground", json{{"extent", 1e30}}, "ground.extent", "between -10000 and 10000"},
+        LayoutErrorCase{"position_beyond_a_float", "/landmarks/0/position", json::array({1e300, 0, 0}), "landmarks[0].position", "between -10000 and 10000"},
+        LayoutErrorCase{"facing_beyond_an_int", "/landmarks/0/facing", 1e20, "landmarks[0].facing", "between -10000 and 10000"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CityLayoutFile, MissingSectionsAndDuplicateLandmarksAreErrors) {
@@ -105,12 +114,19 @@ TEST(CityLayoutFile, MissingSectionsAndDuplicateLandmarksAreErrors) {
 }
 
 TEST(CityLayoutFile, BadJsonNamesTheFile) {
-    try {
-        CityLayout::parseText("{\"grid\": ", "assets/city/broken.json");
-        FAIL() << "accepted";
-    } catch (const CityLayoutError& e) {
-        EXPECT_EQ(e.file(), "assets/city/broken.json");
-        EXPECT_NE(e.detail().find("bad JSON"), std::string::npos);
+    struct Case {
+        std::string text, detail;
+    };
+    for (const Case& c : std::vector<Case>{{"{\"grid\": ", "line 1: bad JSON"},
+                                           {"{\n\"grid\": {\"min\": 1e999}}", "line 2: bad JSON: number overflow"},
+                                           {std::string(100000, '['), "line 1: nested deeper than 32 levels"}}) {
+        try {
+            CityLayout::parseText(c.text, "assets/city/broken.json");
+            FAIL() << "accepted";
+        } catch (const CityLayoutError& e) {
+            EXPECT_EQ(e.file(), "assets/city/broken.json");
+            EXPECT_NE(e.detail().find(c.detail), std::string::npos) << e.what();
+        }
     }
 }
 
@@ -345,7 +361,9 @@ TEST_F(BuiltCity, WholeCityIsAFewBatches) {
     for (Transform* t : scenery->transform().children()) EXPECT_NE(t->gameObject().getComponent("MeshRenderer"), nullptr);
 }
 
+// The city is shipped data: a broken layout is logged and stops the run with its message.
 TEST(CityBuilderErrors, ABrokenLayoutIsLoggedAndBuildsNothing) {
+    Application::clearStopError();
     Assets::setRoot(IRONWING_ASSET_DIR);
     Time::reset();
     log::clearLines();
@@ -361,6 +379,8 @@ TEST(CityBuilderErrors, ABrokenLayoutIsLoggedAndBuildsNothing) {
     bool logged = false;
     for (const std::string& line : log::lines()) logged |= line.find("no_such_file.json") != std::string::npos;
     EXPECT_TRUE(logged);
+    EXPECT_NE(Application::stopError().find("no_such_file.json"), std::string::npos) << "the run would go on without a city";
+    Application::clearStopError();
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "engine/ui/RectTransform.h"
 
 #include <filesystem>
+#include <limits>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -150,6 +151,46 @@ TEST_F(DailyReward, UnreadableStoredValuesCountAsAbsent) {
         EXPECT_EQ(GameConstants::difference, c.expected);
         EXPECT_FALSE(DailyRewardManager::claimDue());
     }
+}
+
+// Dates at the ends of what the store can hold, and spans near the largest: the sums stay at
+// the end of their range instead of wrapping, and nothing overflows on the way.
+TEST_F(DailyReward, StoredDatesAtTheEndsOfTheirRangeNeverWrap) {
+    struct Case {
+        const char* what;
+        int64_t lastQuitTicks;
+        const char* differnce;
+        int64_t expected; // 0: any negative value
+        bool due;
+    };
+    const int64_t now = datetime::ticksFromTimePoint(wall);
+    const Case cases[] = {
+        {"quit in year 1, the largest span", 0, "10675198.00:00:00", std::numeric_limits<int64_t>::max(), true},
+        {"quit in year 1", 0, "00:00:00", now, true},
+        {"quit in year 9999", datetime::kMaxTicks, "00:00:00", now - datetime::kMaxTicks, false},
+        {"quit in year 9999, the most negative span", datetime::kMaxTicks, "-10675198.00:00:00",
+         std::numeric_limits<int64_t>::min(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        newProcess();
+        KeyValueStore::global().setString(
+            "sysString", datetime::formatBinary(static_cast<int64_t>(static_cast<uint64_t>(c.lastQuitTicks) | (uint64_t{1} << 63))));
+        KeyValueStore::global().setString("differnce", c.differnce);
+        load();
+        EXPECT_EQ(GameConstants::difference, c.expected);
+        EXPECT_EQ(DailyRewardManager::claimDue(), c.due);
+    }
+}
+
+TEST_F(DailyReward, CoinsStopAtTheirMaximum) {
+    KeyValueStore::global().setInt("coins", std::numeric_limits<int>::max() - 10);
+    storeClock(wall - 25h, 0);
+    load();
+    frames(1.5);
+    ASSERT_TRUE(dialogOpen());
+    claimButton();
+    EXPECT_EQ(coins(), std::numeric_limits<int>::max()) << "the reward wrapped the balance";
 }
 
 TEST_F(DailyReward, RunsAndClosedTimeAddUpAcrossLaunchesWithReloads) {

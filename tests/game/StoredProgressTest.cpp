@@ -1,10 +1,12 @@
 #include "game/core/DateTimeText.h"
 #include "game/core/GameConstants.h"
 #include "game/core/StoredKeys.h"
+#include "game/core/StoredValues.h"
 
 #include "engine/store/KeyValueStore.h"
 
 #include <filesystem>
+#include <limits>
 #include <gtest/gtest.h>
 
 namespace iw::game {
@@ -61,6 +63,31 @@ TEST_F(StoredProgress, UnlockRule) {
     }
 }
 
+// The store is the player's file: what it holds is checked where the game reads it.
+TEST_F(StoredProgress, StoredValuesAreCheckedWhereRead) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Volume {
+        float stored, read;
+    } volumes[] = {{0.3f, 0.3f}, {nan, StoredDefaults::musicValue}, {-1, 0}, {7, 1}, {std::numeric_limits<float>::infinity(), 1}};
+    for (const Volume& v : volumes) {
+        store().setFloat(StoredKeys::musicValue, v.stored);
+        EXPECT_FLOAT_EQ(storedVolume(StoredKeys::musicValue, StoredDefaults::musicValue), v.read) << v.stored;
+    }
+    const int max = std::numeric_limits<int>::max();
+    struct Coins {
+        int stored, add, after;
+    } coins[] = {{100, 50, 150}, {max - 10, 100, max}, {max, max, max}, {-40, 10, 10}, {30, -50, 0}, {5, -5, 0}};
+    for (const Coins& c : coins) {
+        store().setInt(StoredKeys::coins, c.stored);
+        EXPECT_EQ(addCoins(c.add), c.after) << c.stored << " + " << c.add;
+        EXPECT_EQ(storedCoins(), c.after);
+    }
+    store().setInt("RateIt", max);
+    EXPECT_EQ(bumpCounter("RateIt", StoredDefaults::RateIt), max);
+    EXPECT_EQ(store().getInt("RateIt", 0), max);
+    EXPECT_EQ(saturatingAdd<int64_t>(std::numeric_limits<int64_t>::min(), -1), std::numeric_limits<int64_t>::min());
+}
+
 TEST_F(StoredProgress, GameConstantsStartValuesAndLevelKinds) {
     nlohmann::json j = GameConstants::toJson();
     EXPECT_EQ(j["currentLevel"], 0);
@@ -83,7 +110,7 @@ TEST(DailyRewardText, BinaryDateTimeIsLocalMarkedAndRoundTrips) {
     ASSERT_TRUE(parsed);
     auto back = fromBinary(*parsed);
     ASSERT_TRUE(back);
-    EXPECT_LE(std::chrono::abs(*back - now), std::chrono::microseconds(1));
+    EXPECT_LE(std::chrono::abs(timePointFromTicks(*back) - now), std::chrono::microseconds(1));
     // 2026-01-01 00:00:00 UTC as ticks.
     EXPECT_EQ(ticksFromTimePoint(Clock::time_point(std::chrono::seconds(1767225600))), 639'028'224'000'000'000);
 }
@@ -97,6 +124,21 @@ TEST(DailyRewardText, BinaryTextParserRejectsBadText) {
     EXPECT_FALSE(fromBinary(static_cast<int64_t>(uint64_t{3} << 62)));
     EXPECT_FALSE(fromBinary(kMaxTicks + 1));
     EXPECT_TRUE(fromBinary(kMaxTicks));
+}
+
+// Every date the decoder accepts (years 1-9999) converts without overflow: the clock itself
+// spans only about 1677-2262, so conversions clamp to its ends.
+TEST(DailyRewardText, DatesAcrossTheWholeRangeConvertSafely) {
+    for (int64_t t : {int64_t{0}, int64_t{1}, kUnixEpochTicks, kMaxTicks / 2, kMaxTicks}) {
+        SCOPED_TRACE(t);
+        auto ticks = fromBinary(static_cast<int64_t>(static_cast<uint64_t>(t) | (uint64_t{1} << 63)));
+        ASSERT_TRUE(ticks);
+        EXPECT_EQ(*ticks, t);
+        const auto p = timePointFromTicks(*ticks);
+        if (t == kUnixEpochTicks) EXPECT_EQ(p.time_since_epoch().count(), 0);
+        else if (t < kUnixEpochTicks) EXPECT_LT(p, Clock::time_point());
+        else EXPECT_GT(p, Clock::time_point());
+    }
 }
 
 TEST(DailyRewardText, SpanTextFormsAndRoundTrips) {

@@ -2,6 +2,7 @@
 // game does and prints each problem. Exit 0 when all load, 1 on any error, 2 on bad usage.
 #include "engine/core/Log.h"
 #include "engine/data/Assets.h"
+#include "engine/data/SceneJson.h"
 #include "engine/data/SceneLoader.h"
 
 #include <algorithm>
@@ -43,7 +44,11 @@ json parseQuietly(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
-    return json::parse(text.str(), nullptr, false, true);
+    try {
+        return iw::parseSceneJson(text.str(), p.string());
+    } catch (const std::exception&) {
+        return json(json::value_t::discarded); // too deep, or a syntax error: checkFile reports where
+    }
 }
 
 void collectIncludes(const json& j, std::vector<std::string>& out) {

@@ -2,7 +2,10 @@
 
 #include "engine/audio/AudioListener.h"
 
+#include <filesystem>
+#include <limits>
 #include <fstream>
+#include <unistd.h>
 
 namespace iw::test {
 namespace {
@@ -175,6 +178,32 @@ TEST_F(AudioTest, RecordingBackEndJournalsEachCallWithTheSourcePath) {
     }
 }
 
+// Volumes come from scenes and the store: whatever they hold, the mixer gets 0..1.
+TEST_F(AudioTest, VolumesReachTheBackEndWithinZeroToOne) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float volume, scale, gain;
+    } cases[] = {{nan, 1, 0}, {-0.5f, 1, 0}, {3, 1, 1}, {inf, 1, 1}, {-inf, 1, 0}, {0.5f, nan, 0}, {0.5f, -2, 0}, {0.5f, inf, 0}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("volume " + std::to_string(c.volume) + ", scale " + std::to_string(c.scale));
+        Journal::clear();
+        AudioSource* s = source(toneClip(1.0), "S" + std::to_string(n++));
+        s->volume = c.volume;
+        s->playOneShot(s->clip, c.scale);
+        bool seen = false;
+        for (const auto& e : Journal::channel("audio"))
+            if (e["op"] == "play" && e.contains("gain")) {
+                seen = true;
+                ASSERT_TRUE(e["gain"].is_number()) << e.dump();
+                EXPECT_FLOAT_EQ(e["gain"].get<float>(), c.gain);
+            }
+        EXPECT_TRUE(seen);
+    }
+    audio.setMasterVolume(nan);
+    EXPECT_EQ(audio.masterVolume(), 0.0f);
+}
+
 TEST_F(AudioTest, SourcesSurviveTheirAudioSystemGoingFirst) {
     AudioSource* s = nullptr;
     {
@@ -240,6 +269,25 @@ TEST(AudioClipLoad, ConvertsFloatAndMultichannelFilesTo16Bit) {
         EXPECT_GT(peak, 6000);
     }
     EXPECT_EQ(AudioClip::load("no/such/clip.wav"), nullptr);
+}
+
+TEST(AudioClipTest, NamesOutsideTheAssetsFolderAreRefused) {
+    // A real sound outside every search path: only the name's place may refuse it.
+    const std::filesystem::path outside = std::filesystem::temp_directory_path() / ("iw-outside-" + std::to_string(::getpid()) + ".wav");
+    ASSERT_TRUE(std::filesystem::exists(std::string(IRONWING_GENERATED_ASSET_DIR) + "/audio/coin.wav"));
+    std::filesystem::copy_file(std::string(IRONWING_GENERATED_ASSET_DIR) + "/audio/coin.wav", outside,
+                               std::filesystem::copy_options::overwrite_existing);
+    const std::string names[] = {outside.string(), "../../../../../../.." + outside.string(), "file:" + outside.string()};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        log::clearLines();
+        EXPECT_EQ(AudioClip::load(name), nullptr);
+        bool said = false;
+        for (const auto& l : log::lines()) said = said || l.find("assets folder") != std::string::npos;
+        EXPECT_TRUE(said);
+    }
+    std::filesystem::remove(outside);
+    EXPECT_NE(AudioClip::load("audio/coin.wav"), nullptr) << "a name inside the assets still loads";
 }
 
 } // namespace

@@ -73,30 +73,45 @@ TEST_F(Events, HandlersChangingTheListDuringRaise) {
     EXPECT_EQ(a->got, (std::vector<int>{1, 2}));
 }
 
+// Subscribes by hand and never unsubscribes, as a buggy component would. Its handler notes
+// which instance was called without touching the instance, so a call on a destroyed one shows
+// in every build, not only when a sanitizer happens to watch the freed memory.
+class Leaker : public Component {
+public:
+    static inline std::vector<const void*> calls;
+    void OnChanged(int) { calls.push_back(this); }
+};
+
 TEST_F(Events, HandlerOfADestroyedComponentIsNeverCalled) {
-    Listener* a = make("A");
-    Owner::Changed.unsubscribe(a, &Listener::OnChanged);
-    Owner::Changed.subscribe(a, &Listener::OnChanged); // still subscribed, but its object goes
+    Leaker::calls.clear();
+    auto* a = scene->createObject("A")->addComponent<Leaker>();
+    Owner::Changed.subscribe(a, &Leaker::OnChanged);
+    const void* aId = a;
     Listener* b = make("B");
-    Ref<Listener> aRef(a);
+    Ref<Leaker> aRef(a);
     b->extra = [&](Listener&, int) {
         if (aRef) scene->destroy(&aRef->gameObject());
     };
     frames(1);
     Owner::Changed.raise(1); // a is pending destroy: still alive this frame
-    frames(1);               // destroyed now; onDisable unsubscribed it anyway
+    EXPECT_EQ(Leaker::calls, (std::vector<const void*>{aId}));
+    frames(1); // destroyed now, and still on the list
+    Leaker::calls.clear();
     Owner::Changed.raise(2);
+    EXPECT_TRUE(Leaker::calls.empty()) << "the handler of a destroyed component was called";
     EXPECT_EQ(b->got, (std::vector<int>{1, 2}));
 }
 
 TEST_F(Events, StaleSubscriptionOfDestroyedObjectIsSkipped) {
-    Listener* a = make("A");
+    Leaker::calls.clear();
+    auto* a = scene->createObject("A")->addComponent<Leaker>();
     a->setEnabled(false);
-    Owner::Changed.subscribe(a, &Listener::OnChanged); // leaked: never removed
+    Owner::Changed.subscribe(a, &Leaker::OnChanged); // leaked: never removed
     scene->destroy(&a->gameObject());
     frames(1);
     EXPECT_EQ(Owner::Changed.count(), 1u);
-    Owner::Changed.raise(5); // must not touch freed memory (ASan would tell)
+    Owner::Changed.raise(5);
+    EXPECT_TRUE(Leaker::calls.empty());
 }
 
 TEST_F(Events, KeyedHandlersForNonComponents) {

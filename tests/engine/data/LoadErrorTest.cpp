@@ -225,6 +225,38 @@ TEST_F(LoadErrors, BadJsonGivesLineAndColumn) {
     }
 }
 
+// Hostile sizes and values: each is an error naming the file and the place, never a crash
+// (children 10,000 deep used to overflow the stack; 1e300 read into an int was undefined).
+TEST_F(LoadErrors, DepthAndValueLimitsNameThePlace) {
+    std::string deepChildren = "{\"objects\": [";
+    for (int i = 0; i < 10000; ++i) deepChildren += "{\"name\": \"A\", \"children\": [";
+    for (int i = 0; i < 10000; ++i) deepChildren += "]}";
+    deepChildren += "]}";
+    auto probe = [](const std::string& fields) {
+        return "{\"objects\": [{\"name\": \"P\", \"components\": [{\"type\": \"TestProbe\", " + fields + "}]}]}";
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"children 10,000 deep", deepChildren, "assets/scenes/bad.json:1:3443: nested deeper than 256 levels"},
+        {"brackets 100,000 deep", "{\"objects\": " + std::string(100000, '['), "assets/scenes/bad.json:1:268: nested deeper than 256 levels"},
+        {"a number beyond a double", "{\"objects\": [\n{\"name\": 1e999}]}", "assets/scenes/bad.json:2:10: bad JSON: number overflow"},
+        {"an int beyond an int", probe("\"count\": 3000000000"), "component TestProbe field \"count\": int 3000000000 out of range"},
+        {"an int beyond 64 bits", probe("\"count\": 1e300"), "component TestProbe field \"count\": expected int"},
+        {"a float beyond a float", probe("\"speed\": -1e300"), "component TestProbe field \"speed\": number -1e+300 out of range"},
+        {"a vector beyond a float", probe("\"offset\": [0, 1e39, 0]"), "component TestProbe field \"offset\": number out of range"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write("scenes/bad.json", c.text);
+        std::string m = errorOf("bad");
+        EXPECT_NE(m.find(c.message), std::string::npos) << m;
+    }
+}
+
 TEST_F(LoadErrors, BadJsonInAnIncludedFileNamesThatFile) {
     write("scenes/main.json", R"({"objects": [{"include": "scenes/hud.json"}]})");
     write("scenes/hud.json", "{\"objects\": [\n{\"name\": }]}");

@@ -60,6 +60,16 @@ protected:
     std::filesystem::path dir;
 };
 
+// The int a stored file holds under `key`, read straight from the file; -1 when it has none.
+inline int storedInt(const std::filesystem::path& file, const std::string& key) {
+    std::ifstream f(file, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    auto j = nlohmann::json::parse(s.str(), nullptr, false);
+    if (j.is_discarded() || !j.contains("values") || !j["values"].contains(key)) return -1;
+    return j["values"][key].value("value", -1);
+}
+
 // A stored file as the store writes it, holding one int.
 inline std::string storedFileWithInt(const std::string& key, int value) {
     return R"({"version": 1, "values": {")" + key + R"(": {"type": "int", "value": )" + std::to_string(value) + "}}}\n";

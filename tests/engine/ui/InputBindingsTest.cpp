@@ -39,10 +39,15 @@ TEST(BindingTable, ParsesTheDocumentedFormat) {
 TEST(BindingTable, ReportsWhereATableIsWrong) {
     struct Case {
         const char* what;
-        const char* text;
+        std::string text;
         const char* message;
     } cases[] = {
-        {"bad JSON", R"({"axes": )", "bindings.json: bad JSON"},
+        {"bad JSON", R"({"axes": )", "bindings.json:1:10: bad JSON"},
+        {"a number beyond a double", "{\n  \"deadZone\": 1e999}", "bindings.json:2:15: bad JSON: number overflow"},
+        {"a number beyond a float", R"({"deadZone": -1e300})", "deadZone: must be between 0 and 0.95"},
+        {"nesting 100,000 deep", std::string(100000, '['), "bindings.json:1:17: nested deeper than 16 levels"},
+        {"a control that is not a string", R"({"buttons": [{"control": 5, "keys": ["a"]}]})", "buttons[0]: needs \"control\""},
+        {"a mouse axis that is a number", R"({"axes": {"H": {"mouse": 1}}})", "axes.H.mouse: expected \"x\" or \"y\""},
         {"unknown top-level key", R"({"axis": {}})", "bindings.json: unknown key 'axis'"},
         {"typo in a button", R"({"buttons": [{"contrl": "Fly", "keys": ["Space"]}]})", "buttons[0]: unknown key 'contrl'"},
         {"button without a control", R"({"buttons": [{"keys": ["Space"]}]})", "buttons[0]: needs \"control\""},

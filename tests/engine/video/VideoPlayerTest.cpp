@@ -4,6 +4,17 @@
 #include "engine/video/VideoPlayer.h"
 #include "tools/splash_video/SplashFormat.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
 namespace iw::test {
 namespace {
 
@@ -43,6 +54,65 @@ TEST(VideoDecoderTest, MissingFileIsAnError) {
     EXPECT_FALSE(d.open("/no/such/video.mp4", &error));
     EXPECT_FALSE(error.empty());
     EXPECT_FALSE(d.next());
+}
+
+// A local listener that counts the connections made to it while it lives.
+class Listener {
+public:
+    Listener() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(fd_, 4);
+        socklen_t len = sizeof a;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+        port = ntohs(a.sin_port);
+        // Accepts and hangs up at once, so a client that connects fails instead of waiting.
+        thread_ = std::thread([this] {
+            while (!done_) {
+                pollfd p{fd_, POLLIN, 0};
+                if (::poll(&p, 1, 20) > 0) {
+                    int c = ::accept(fd_, nullptr, nullptr);
+                    if (c >= 0) ++connections, ::close(c);
+                }
+            }
+        });
+    }
+    ~Listener() {
+        done_ = true;
+        thread_.join();
+        ::close(fd_);
+    }
+    int port = 0;
+    std::atomic<int> connections{0};
+
+private:
+    int fd_ = -1;
+    std::atomic<bool> done_{false};
+    std::thread thread_;
+};
+
+// Media names come from data: a video file may name other inputs (a playlist, a concat list),
+// and none of them may reach the network.
+TEST(VideoDecoderTest, OpensLocalFilesOnly) {
+    Listener server;
+    const std::string address = "http://127.0.0.1:" + std::to_string(server.port) + "/clip.mp4";
+    const std::filesystem::path playlist = std::filesystem::temp_directory_path() / ("iw-playlist-" + std::to_string(::getpid()) + ".m3u8");
+    {
+        std::ofstream f(playlist);
+        f << "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1.0,\n" << address << "\n#EXT-X-ENDLIST\n";
+    }
+    for (const std::string& input : {address, playlist.string(), "concat:" + address}) {
+        SCOPED_TRACE(input);
+        VideoDecoder d;
+        std::string error;
+        EXPECT_FALSE(d.open(input, &error));
+        EXPECT_FALSE(error.empty());
+    }
+    std::filesystem::remove(playlist);
+    EXPECT_EQ(server.connections, 0) << "the decoder connected to a network address";
 }
 
 class VideoPlayerTest : public EngineTest {
@@ -127,6 +197,22 @@ TEST_F(VideoPlayerTest, StopRewindsAndPlayStartsOverWithoutAnEnd) {
     p->play();
     EXPECT_NEAR(p->time(), 0.0, 1e-9);
     EXPECT_EQ(p->framesShown(), 1);
+}
+
+TEST_F(VideoPlayerTest, NamesOutsideTheAssetsFolderAreRefused) {
+    Listener server;
+    const std::string names[] = {"../../../etc/passwd", "/etc/passwd", "http://127.0.0.1:" + std::to_string(server.port) + "/v.mp4",
+                                 "concat:Tarvo.mp4|Tarvo.mp4"};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        log::clearLines();
+        VideoPlayer* p = player(name, false);
+        EXPECT_FALSE(p->isPlaying());
+        bool said = false;
+        for (const auto& l : log::lines()) said = said || l.find("assets folder") != std::string::npos;
+        EXPECT_TRUE(said) << "the log does not say the name lies outside the assets";
+    }
+    EXPECT_EQ(server.connections, 0);
 }
 
 } // namespace
