@@ -102,19 +102,29 @@ void ForkLiftDriver::carryLoads(const glm::vec3& from, const glm::quat& fromRota
     if (!f || carryTag.empty()) return;
     const glm::quat toLocal = glm::inverse(fromRotation);
     const glm::vec3 forksLocal = toLocal * (f->transform().position() - from);
+    std::vector<Carried> still;
     for (GameObject* load : GameObject::findGameObjectsWithTag(carryTag)) {
         Rigidbody* body = load->getComponent<Rigidbody>();
         if (!body || body->isKinematic) continue;
         // On the tines (ahead of the mast, within their width) and lifted off the ground.
-        const glm::vec3 local = toLocal * (load->transform().position() - from);
+        glm::vec3 local = toLocal * (load->transform().position() - from);
+        glm::quat rotation = toLocal * load->transform().rotation();
         const bool onTines = std::abs(local.x - forksLocal.x) < 0.7f && local.z > forksLocal.z - 0.2f &&
                              local.z < forksLocal.z + 1.6f && local.y > forksLocal.y - 0.3f && local.y < forksLocal.y + 0.4f;
         if (!onTines || local.y < 0.05f) continue;
-        load->transform().setPositionAndRotation(to + toRotation * local, toRotation * toLocal * load->transform().rotation());
+        // The height is the forks' and the physics' doing; along and across it keeps its place.
+        auto kept = std::find_if(carried_.begin(), carried_.end(), [&](const Carried& c) { return c.load == load; });
+        if (kept != carried_.end()) {
+            local = {kept->local.x, local.y, kept->local.z};
+            rotation = kept->rotation;
+        }
+        still.push_back({load, local, rotation});
+        load->transform().setPositionAndRotation(to + toRotation * local, glm::normalize(toRotation * rotation));
         // The move is the carrying; no sideways speed of its own left to slide it off.
         body->setVelocity({0.0f, std::min(body->velocity().y, 0.0f), 0.0f});
         body->setAngularVelocity(glm::vec3(0.0f));
     }
+    carried_ = std::move(still);
 }
 
 void ForkLiftDriver::guidePallets(const glm::vec3& position, const glm::quat& rotation, float advance) {

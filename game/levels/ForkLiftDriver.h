@@ -49,6 +49,14 @@ private:
     void carryLoads(const glm::vec3& from, const glm::quat& fromRotation, const glm::vec3& to, const glm::quat& toRotation);
 
     float speed_ = 0;
+    // Where each lifted load sits on the tines, kept from the moment it came up: the tines'
+    // friction in the physics steps would otherwise drag it along them as the truck drives.
+    struct Carried {
+        const GameObject* load;
+        glm::vec3 local;
+        glm::quat rotation;
+    };
+    std::vector<Carried> carried_;
 };
 
 } // namespace iw::game
