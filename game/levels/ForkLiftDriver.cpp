@@ -113,12 +113,17 @@ void ForkLiftDriver::carryLoads(const glm::vec3& from, const glm::quat& fromRota
                              local.z < forksLocal.z + 1.6f && local.y > forksLocal.y - 0.3f && local.y < forksLocal.y + 0.4f;
         if (!onTines || local.y < 0.05f) continue;
         // The height is the forks' and the physics' doing; along and across it keeps its place.
+        const float over = local.y - forksLocal.y;
         auto kept = std::find_if(carried_.begin(), carried_.end(), [&](const Carried& c) { return c.load == load; });
-        if (kept != carried_.end()) {
-            local = {kept->local.x, local.y, kept->local.z};
-            rotation = kept->rotation;
-        }
-        still.push_back({load, local, rotation});
+        Carried c = kept != carried_.end() ? *kept : Carried{load, local, rotation, over, true};
+        // Higher over the forks than it rested, it stands on something else; the forks coming
+        // back up under it take it again.
+        if (c.held && over - c.rest > 0.02f) c.held = false;
+        else if (!c.held && over - c.rest < 0.005f) c = {load, local, rotation, c.rest, true};
+        still.push_back(c);
+        if (!c.held) continue;
+        local = {c.local.x, local.y, c.local.z};
+        rotation = c.rotation;
         load->transform().setPositionAndRotation(to + toRotation * local, glm::normalize(toRotation * rotation));
         // The move is the carrying; no sideways speed of its own left to slide it off.
         body->setVelocity({0.0f, std::min(body->velocity().y, 0.0f), 0.0f});

@@ -55,6 +55,8 @@ private:
         const GameObject* load;
         glm::vec3 local;
         glm::quat rotation;
+        float rest;  // its height over the forks while it rests on them
+        bool held;   // false once something else (the truck's bed) holds it up
     };
     std::vector<Carried> carried_;
 };

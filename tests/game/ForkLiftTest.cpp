@@ -356,6 +356,37 @@ TEST_F(Yard, ACrateCarriedOnTheForksAndSetDownOnTheBedIsLoaded) {
     EXPECT_TRUE(scene->find("/LevelHandler/Level19/Mission/CrateBPending")->activeSelf());
 }
 
+// Set down on the bed with the forks lowered only a little under the pallet's deck, the crate stays
+// on the truck when the fork-lift backs away.
+TEST_F(Yard, ACrateSetDownOnTheBedStaysWhenTheForksBackOutFromJustUnderIt) {
+    ASSERT_TRUE(lift && crate && mode);
+    lift->transform().setPosition({351.2f, 0.15f, -46});
+    crate->transform().setPosition({351.2f, 0.15f, -46 + 1.85f});
+    frames(30);
+    mode->FL_Up_1();
+    frames(200);
+    mode->FL_Up_2();
+    Input::setAxis("Vertical", 0.5f);
+    frames(360);
+    Input::setAxis("Vertical", 0);
+    frames(30);
+    ASSERT_GT(lift->transform().position().z, -40.6f) << "at the truck's side";
+    // Down until the crate sits on the bed, and a few steps more.
+    mode->FL_Down_1();
+    for (int i = 0; i < 200 && crate->transform().position().y > 1.02f; ++i) frames(1);
+    frames(4);
+    mode->FL_Down_2();
+    frames(30);
+    const glm::vec3 set = crate->transform().position();
+    ASSERT_NEAR(set.y, 1.0f, 0.03f);
+    Input::setAxis("Vertical", -0.5f);
+    frames(120);
+    Input::setAxis("Vertical", 0);
+    frames(60);
+    EXPECT_NEAR(crate->transform().position().y, 1.0f, 0.03f) << "still on the bed";
+    EXPECT_NEAR(crate->transform().position().z, set.z, 0.05f) << "not dragged off with the forks";
+}
+
 // Driving in with the forks down, roughly lined up: the pallet's mouth takes the tines in and
 // the crate comes up square on them. Well off the mouth, or side-on, the tines only push it.
 TEST_F(Yard, APalletTakesInTinesThatComeRoughlyLinedUp) {
