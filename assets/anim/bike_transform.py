@@ -54,9 +54,16 @@ def clip(name, start, end, length, spin=False):
     return {"name": name, "wrap": "once", "length": length, "tracks": tracks}
 
 
+def sequence(name, call, length):
+    """The gameplay robot's change: its models fold and unfold in the TransformationSequence on
+    the same object, which the clip starts."""
+    return {"name": name, "wrap": "once", "length": length, "tracks": [],
+            "events": [{"time": 0, "target": "", "call": call}]}
+
+
 clips = [
-    clip("converttobike", ROBOT_BIKE, BIKE, 1.6),
-    clip("converttorobot", BIKE, ROBOT_BIKE, 1.6),
+    sequence("converttobike", "TransformationSequence.ToVehicle", 1.2),
+    sequence("converttorobot", "TransformationSequence.ToRobot", 1.2),
     clip("RobotToBike", ROBOT_BIKE, BIKE, 2.4),
     clip("BikeToRobot", BIKE, ROBOT_BIKE, 2.4),
     clip("StartFly", GROUND, AIR, 1.8),

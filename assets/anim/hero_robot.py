@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
-"""Writes hero_robot.json: the clips of the box robot (prefabs/robot.json) on foot and in flight.
+"""Writes hero_robot.json: the timing side of the robot's clips on foot and in flight.
 
-The robot's parts are siblings without joints, so each pose swings every part about the hip,
-knee, shoulder and elbow pivots it hangs from, and the clips key the resulting local position
-and rotation of each part. The robot faces +Z. Tracks are paths below the object holding the
-ClipPlayer: the prefab instance sits at "Model", the carried person at "Model/CarriedPerson"
-and the flight jets at "Model/Jets" (both shown only by the clips that need them).
+Each clip is a list of keyed pose parameters (thigh and knee swing, arm swing and spread,
+crouch, lean, flight pitch). tools/blender/robots.py reads the same parameters to key the
+joints of the three robot models, which bring those joint tracks with them; this file keeps
+what the models cannot hold: each clip's length and wrap, its events, the carried person
+("Model/CarriedPerson", shown by the clips that need it) and the flight jets ("Model/Jets").
+The game merges both by clip name. The robot faces +Z.
 
-Run `python3 assets/anim/hero_robot.py` after changing a pose; the JSON is what the game reads.
+Run `python3 assets/anim/hero_robot.py` after changing a pose, then the Blender script.
 """
 import json
 import math
@@ -143,16 +144,19 @@ def r3(v):
     return [round(float(c), 3) for c in v]
 
 
+# (name, keys, wrap, jets) of every clip built: the Blender robots key their joints from these
+# same pose parameters (tools/blender/robots.py), so the model's clips and this file's match.
+RECORDED = []
+
+
 def clip(name, keys, wrap="loop", person=False, events=(), length=None, jets=False):
-    """keys: [(time, params)]; the pose is keyed for every part at each time."""
+    """keys: [(time, params)]. The joints' poses live in the robot models; this file keeps what
+    the models cannot: the carried person, the flight jets and the clip events."""
+    RECORDED.append((name, keys, wrap, jets))
     poses = [(t, pose(p)) for t, p in keys]
-    parts = [k for k in poses[0][1] if not k.startswith("__")]
     tracks = []
-    for part in parts:
-        tracks.append({"path": MODEL + "/" + part, "property": "position",
-                       "keys": [[round(t, 3), r3(ps[part][0])] for t, ps in poses]})
-        tracks.append({"path": MODEL + "/" + part, "property": "rotation",
-                       "keys": [[round(t, 3), r3(ps[part][1])] for t, ps in poses]})
+    if length is None:
+        length = round(keys[-1][0], 3)
     shown = person if isinstance(person, list) else [[0, bool(person)]]
     tracks.append({"path": PERSON, "property": "active", "keys": shown})
     tracks.append({"path": PERSON, "property": "position",
@@ -273,6 +277,17 @@ def build():
     clips.append(clip("carry_takeoff", [(t, merged(p, CARRY_ARMS)) for t, p in takeoff], wrap="once", person=True, jets=True))
     clips.append(clip("carry_fly_idle", hover(merged(HOVER, CARRY_ARMS)), person=True, jets=True))
     clips.append(clip("carry_fly_move", hover(merged(FLY_MOVE, CARRY_ARMS, pitch=22)), person=True, jets=True))
+
+    # Taking fire and going down.
+    clips.append(clip("hit", [(0.0, merged(STAND)), (0.08, merged(STAND, lean=-18, armL=25, armR=-10, spreadL=20, spreadR=25, bob=-0.05)),
+                              (0.4, merged(STAND))], wrap="once"))
+    clips.append(clip("death", [(0.0, merged(STAND)),
+                                (0.25, squat(0.5, lean=-20, armL=40, armR=30, spreadL=30, spreadR=35)),
+                                (0.7, merged(squat(0.9), pitch=-45, armL=60, armR=50, spreadL=50, spreadR=55)),
+                                (1.2, merged(thighL=20, thighR=10, kneeL=30, kneeR=10, pitch=-88, drop=2.05, armL=120, armR=100,
+                                             spreadL=60, spreadR=70)),
+                                (1.6, merged(thighL=22, thighR=12, kneeL=28, kneeR=8, pitch=-90, drop=2.1, armL=125, armR=105,
+                                             spreadL=62, spreadR=72))], wrap="once"))
     return {"clips": clips}
 
 

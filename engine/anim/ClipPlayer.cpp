@@ -54,6 +54,36 @@ void ClipPlayer::addClip(AnimationClip c) {
     clips.clips.push_back(std::move(c));
 }
 
+void ClipPlayer::mergeClip(AnimationClip c) {
+    int i = findClip(c.name);
+    if (i < 0) {
+        clips.clips.push_back(std::move(c));
+        return;
+    }
+    AnimationClip& into = clips.clips[static_cast<size_t>(i)];
+    for (ClipTrack& t : c.tracks) {
+        auto same = std::find_if(into.tracks.begin(), into.tracks.end(),
+                                 [&](const ClipTrack& o) { return o.path == t.path && o.property == t.property; });
+        if (same != into.tracks.end()) *same = std::move(t);
+        else into.tracks.push_back(std::move(t));
+    }
+    if (into.length <= 0) into.length = c.length;
+    // A bound clip may be playing: bind the new tracks now rather than leave it half bound.
+    if (static_cast<size_t>(i) < bound_.size() && bound_[static_cast<size_t>(i)].resolved) bind(i);
+}
+
+void ClipPlayer::removeTracksUnder(const std::string& path) {
+    auto under = [&](const ClipTrack& t) {
+        return t.path == path || (t.path.size() > path.size() && t.path.compare(0, path.size(), path) == 0 && t.path[path.size()] == '/');
+    };
+    for (size_t i = 0; i < clips.clips.size(); ++i) {
+        auto& tracks = clips.clips[i].tracks;
+        const size_t before = tracks.size();
+        tracks.erase(std::remove_if(tracks.begin(), tracks.end(), under), tracks.end());
+        if (tracks.size() != before && i < bound_.size() && bound_[i].resolved) bind(static_cast<int>(i));
+    }
+}
+
 float ClipPlayer::clipLength(const std::string& name) const {
     const AnimationClip* c = clip(name);
     return c ? c->length : 0.0f;

@@ -37,6 +37,12 @@ public:
     bool hasClip(const std::string& name) const { return findClip(name) >= 0; }
     const AnimationClip* clip(const std::string& name) const;
     void addClip(AnimationClip clip);
+    // Adds the clip, or gives a clip of that name its tracks, replacing those for the same
+    // path and property; the existing clip keeps its length, wrap, speed and events. Tracks
+    // bind again at once (the objects they name may be new).
+    void mergeClip(AnimationClip clip);
+    // Drops every track on the object at `path` and below it (a model being replaced).
+    void removeTracksUnder(const std::string& path);
     // Authored length in seconds (at speed 1); 0 for an unknown clip.
     float clipLength(const std::string& name) const;
     // Seconds one pass takes at the clip's current speed.

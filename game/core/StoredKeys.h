@@ -5,7 +5,7 @@ namespace iw::game {
 
 // Names of the stored keys that code refers to by constant; each holds its own name.
 // The other keys ("RateUs", "RateIt", "sysString", "differnce", "ConsentAccepted",
-// "ConsentValue", "Tutorial_Done") are written at their call sites.
+// "ConsentGiven", "ConsentValue", "Tutorial_Done") are named at their call sites.
 struct StoredKeys {
     static inline const std::string musicValue = "musicValue";
     static inline const std::string fxValue = "fxValue";

@@ -53,7 +53,7 @@ public:
     // The manager of the current scene; a destroyed one (an earlier load) reads as empty.
     static inline Ref<GamePlayManager> instance;
 
-    // Found on myPlayer at creation.
+    // Found at creation: the controller and its extension on myPlayer, the camera through it.
     Ref<kits::HeroCamera> playerCamera;
     Ref<kits::HeroCtrl> playerController;
     Ref<HeroControllerExtension> playerControllerExtension;
@@ -127,8 +127,7 @@ public:
     void SetStartPosition(ScenePoint startPosition);
     void SetEnemiesToKill(int enemyCount);
 
-    // HUD controls. The robot's own side of these (flight, weapons, health, conversions) is
-    // filled in as the robot, its weapons and the flight kit reach the game.
+    // HUD controls. Fire, rocket and pick-up act on whichever body is on screen.
     void OnFlyPressed();
     void OnFirePressed(bool check);
     void OnEquipWeaponPressed();

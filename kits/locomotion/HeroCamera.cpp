@@ -31,6 +31,8 @@ static const auto reg = registerComponent<HeroCamera>("HeroCamera", [](TypeBuild
         .field("collisionRadius", &HeroCamera::collisionRadius)
         .field("collisionLayers", &HeroCamera::collisionLayers)
         .field("returnSpeed", &HeroCamera::returnSpeed)
+        .field("shoulderOffset", &HeroCamera::shoulderOffset)
+        .field("convergeDistance", &HeroCamera::convergeDistance)
         .op("SetPitchLimits", &HeroCamera::SetPitchLimits)
         .op("Snap", &HeroCamera::Snap);
 });
@@ -60,7 +62,7 @@ void HeroCamera::SetPitchLimits(int minY, int maxY) {
 }
 
 void HeroCamera::awake() {
-    current_ = distance;
+    current_ = glm::length(glm::vec2(distance, shoulderOffset));
 }
 
 void HeroCamera::snap() {
@@ -69,7 +71,7 @@ void HeroCamera::snap() {
     glm::vec3 f = t->transform().forward();
     if (glm::length(glm::vec2(f.x, f.z)) > 1e-4f) angleX = glm::degrees(std::atan2(f.x, f.z));
     angleY = std::clamp(angleY, static_cast<float>(minAngleY), static_cast<float>(maxAngleY));
-    current_ = distance;
+    current_ = glm::length(glm::vec2(distance, shoulderOffset));
     placed_ = false;
     place(0.0f);
 }
@@ -99,12 +101,23 @@ float HeroCamera::clearDistance(const glm::vec3& from, const glm::vec3& dir, flo
 void HeroCamera::place(float dt) {
     const glm::vec3 p = pivot();
     const glm::quat rot = Transform::quatFromEuler({angleY, angleX, 0.0f});
-    const glm::vec3 back = -(rot * glm::vec3(0, 0, 1));
-    const float clear = clearDistance(p, back, distance);
+    const glm::vec3 forward = rot * glm::vec3(0, 0, 1);
+    // The wanted spot behind (and beside) the pivot; walls along that line pull it in.
+    const glm::vec3 wanted = -forward * distance + (rot * glm::vec3(1, 0, 0)) * shoulderOffset;
+    const float reach = glm::length(wanted);
+    const glm::vec3 back = wanted / reach;
+    const float clear = clearDistance(p, back, reach);
     // Pull in at once so no wall is ever seen through; back out gently.
     if (!placed_ || clear < current_) current_ = clear;
     else current_ = moveToward(current_, clear, returnSpeed * dt);
-    transform().setPositionAndRotation(p + back * current_, rot);
+    const glm::vec3 at = p + back * current_;
+    glm::quat look = rot;
+    if (shoulderOffset != 0.0f) {
+        const glm::vec3 f = glm::normalize(p + forward * std::max(convergeDistance, 1.0f) - at);
+        const glm::vec3 r = glm::normalize(glm::cross(rot * glm::vec3(0, 1, 0), f)); // left-handed: up x forward
+        look = glm::quat_cast(glm::mat3(r, glm::cross(f, r), f));
+    }
+    transform().setPositionAndRotation(at, look);
     placed_ = true;
 }
 

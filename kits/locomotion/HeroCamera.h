@@ -33,6 +33,12 @@ public:
     float collisionRadius = 0.3f;
     int collisionLayers = ~(1 << 2); // all but "Ignore Raycast"
     float returnSpeed = 8.0f;
+    // Over the shoulder: the camera stands this far to the right of the orbit (metres) and
+    // turns in so its centre line crosses the target's line of sight `convergeDistance`
+    // ahead of the pivot: the hero stays clear of the crosshair, and what the crosshair
+    // covers there is what the hero faces. 0 keeps the centred orbit.
+    float shoulderOffset = 0.0f;
+    float convergeDistance = 30.0f;
 
     void SetPitchLimits(int minY, int maxY);
     // Jumps behind the target's facing at full distance (after a teleport or a new target).

@@ -19,7 +19,7 @@
 #include "engine/data/SceneLoader.h"
 #include "engine/input/Control.h"
 #include "engine/input/Input.h"
-#include "engine/render/Material.h"
+#include "engine/model/ModelInstance.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/store/KeyValueStore.h"
 #include "engine/ui/Image.h"
@@ -296,30 +296,36 @@ TEST_F(RobotSelection, DisplayFollowsTheRobotOnShow) {
     EXPECT_EQ(cues("PlayButtonClickSound"), 3);
 }
 
-TEST_F(RobotSelection, ModelsWearTheirOwnColoursWithoutRecolouringTheLevelRobot) {
+TEST_F(RobotSelection, EachRobotIsItsOwnWingedModel) {
     open();
-    showRobot(2); // every model has been shown once
-    const auto body = Material::shared("RobotBody");
-    const Color before = body->color;
-    std::vector<const Material*> seen;
-    for (const Ref<GameObject>& model : handler().robotSprites) {
-        SCOPED_TRACE(model->name());
-        auto* display = model->getComponent<RobotDisplay>();
-        ASSERT_NE(display, nullptr);
-        int bodyParts = 0;
-        for (MeshRenderer* r : model->getComponentsInChildren<MeshRenderer>(true)) {
-            if (!r->sharedMaterial) continue;
-            EXPECT_NE(r->sharedMaterial, body);
-            EXPECT_NE(r->sharedMaterial, Material::shared("RobotTrim"));
-            if (r->sharedMaterial->color == display->bodyColor) {
-                ++bodyParts;
-                if (std::find(seen.begin(), seen.end(), r->sharedMaterial.get()) == seen.end()) seen.push_back(r->sharedMaterial.get());
-            }
+    std::vector<std::string> models;
+    std::vector<size_t> triangles;
+    for (int shown = 0; shown < 3; ++shown) {
+        if (shown) handler().ArrowClicked(false);
+        frames(2);
+        const Ref<GameObject>& display = handler().robotSprites[static_cast<size_t>(shown)];
+        SCOPED_TRACE(display->name());
+        auto* model = display->getComponentInChildren<ModelInstance>(true);
+        ASSERT_NE(model, nullptr);
+        ASSERT_FALSE(model->built().empty());
+        models.push_back(model->built());
+        triangles.push_back(model->triangleCount());
+        Transform* chest = model->transform().find("Rig/Root/Pelvis/Chest");
+        ASSERT_NE(chest, nullptr);
+        for (const char* wing : {"WingL", "WingR"}) {
+            Transform* w = chest->find(wing);
+            ASSERT_NE(w, nullptr) << wing;
+            EXPECT_FALSE(w->gameObject().getComponentsInChildren<MeshRenderer>(true).empty()) << wing;
         }
-        EXPECT_GT(bodyParts, 0);
+        // The turntable robot stands in its idle loop, not the rest pose.
+        auto* player = model->gameObject().getComponent<ClipPlayer>();
+        ASSERT_NE(player, nullptr);
+        EXPECT_TRUE(player->isPlaying("idle"));
     }
-    EXPECT_EQ(seen.size(), 3u) << "one body material per model";
-    EXPECT_EQ(body->color, before);
+    std::sort(models.begin(), models.end());
+    EXPECT_EQ(std::unique(models.begin(), models.end()) - models.begin(), 3) << "three different models";
+    std::sort(triangles.begin(), triangles.end());
+    EXPECT_EQ(std::unique(triangles.begin(), triangles.end()) - triangles.begin(), 3) << "not one mesh recoloured";
 }
 
 TEST_F(RobotSelection, VideoPaysCoinsOnlyWhileTheScreenIsOpen) {

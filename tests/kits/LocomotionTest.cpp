@@ -360,6 +360,29 @@ TEST_F(HeroTest, CameraKeepsItsDistanceInTheOpenAndPullsInBeforeAWall) {
     EXPECT_NEAR(cam->currentDistance(), cam->distance, 1e-3f);
 }
 
+TEST_F(HeroTest, OverTheShoulderTheCentreLineCrossesTheHerosLineAheadAndWallsStillPullIn) {
+    cam->shoulderOffset = 3.0f;
+    cam->convergeDistance = 20.0f;
+    cam->snap();
+    frames(1);
+    const glm::vec3 p = cam->pivot();
+    const glm::vec3 fwd = Transform::quatFromEuler({cam->angleY, cam->angleX, 0.0f}) * glm::vec3(0, 0, 1);
+    const glm::vec3 right = glm::normalize(glm::cross(glm::vec3(0, 1, 0), fwd));
+    const glm::vec3 c = cam->transform().position();
+    EXPECT_NEAR(glm::dot(c - p, right), 3.0f, 1e-3f) << "beside the orbit, to the right";
+    // The view's centre passes the pivot's forward line 20 m ahead: the crosshair is clear of
+    // the hero near it and on what the hero faces there.
+    const glm::vec3 target = p + fwd * 20.0f;
+    const glm::vec3 toTarget = glm::normalize(target - c);
+    EXPECT_GT(glm::dot(cam->transform().forward(), toTarget), 0.9999f);
+    const glm::vec3 nearHero = c + cam->transform().forward() * glm::dot(p - c, cam->transform().forward());
+    EXPECT_GT(glm::distance(nearHero, p), 1.5f);
+
+    box("Wall", {0, 4, -6}, {20, 8, 1});
+    frames(1);
+    EXPECT_GT(cam->transform().position().z, -5.5f);
+}
+
 TEST_F(HeroTest, TheFirstViewIsFromBehindTheBodysFacing) {
     for (float yaw : {90.0f, 200.0f, -45.0f}) {
         GameObject* body = scene->createObject("Body");

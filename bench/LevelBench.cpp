@@ -1,0 +1,49 @@
+// A frame of a level as the player sees it: level 0 (the market square, the robot on foot among
+// the looters, the HUD) at 1280x720 on the offscreen GL driver (llvmpipe), through the game's
+// own run loop. Two runs that differ only in length give the cost of a frame without the
+// start-up. IRONWING_BENCH_ASSETS compares another assets folder (the same level before a
+// change of models) with the same binary.
+#include "app/CommandLine.h"
+#include "app/GameApp.h"
+#include "engine/data/Assets.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+double runFrames(int64_t frames) {
+    iw::app::Options o;
+    o.headless = true;
+    o.level = 0;
+    o.frames = frames;
+    o.quiet = true;
+    o.ads = "none";
+    o.analytics = "recording";
+    // A screenshot at the end keeps the offscreen GL context drawing every frame.
+    o.screenshotFile = (std::filesystem::temp_directory_path() / "iw-bench-level.png").string();
+    o.screenshotAt = 1e9;
+    o.dataDir = (std::filesystem::temp_directory_path() / "iw-bench-level-data").string();
+    std::filesystem::remove_all(o.dataDir);
+    if (const char* a = std::getenv("IRONWING_BENCH_ASSETS")) o.assetsDir = a;
+    const auto t0 = std::chrono::steady_clock::now();
+    iw::app::runGame(o);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void BM_Level0Frame(benchmark::State& state) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    for (auto _ : state) {
+        const double shortRun = runFrames(60);
+        const double longRun = runFrames(300);
+        state.SetIterationTime((longRun - shortRun) / 240.0);
+    }
+}
+BENCHMARK(BM_Level0Frame)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,30 @@
+#!/bin/sh
+# Writes the README's screenshots (docs/screens/, 1280x720) with the Release build, offscreen.
+# Usage: tools/screens/take.sh [build/release]
+set -e
+here=$(cd "$(dirname "$0")" && pwd)
+repo=$(cd "$here/../.." && pwd)
+game="$repo/${1:-build/release}/app/ironwing"
+out="$repo/docs/screens"
+tmp=$(mktemp -d)
+mkdir -p "$out"
+export SDL_VIDEODRIVER=offscreen
+shot() { # name, seconds, args...
+    name=$1 at=$2
+    shift 2
+    rm -rf "$tmp/data"
+    "$game" --headless --window 1280x720 --ads none --data-dir "$tmp/data" --quiet \
+        --screenshot "$out/$name.png" --at "$at" --seconds "$at" "$@"
+}
+shot robots_lineup 0.5 --scene model_view
+shot vehicles 0.3 --scene vehicle_view
+i=0
+for robot in ironwing hawk titan; do
+    shot "select_$robot" 8.5 --script "$here/select$i.txt"
+    i=$((i + 1))
+done
+shot level0_aiming 11.6 --level 0 --script "$here/level0_aiming.txt"
+shot transformation 12.55 --level 0 --script "$here/transform.txt"
+shot looter_death 12.6 --level 0 --script "$here/looter_death.txt"
+shot jet_level6 6 --level 6 --script "$here/jet_level6.txt"
+rm -rf "$tmp"
