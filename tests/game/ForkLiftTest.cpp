@@ -15,6 +15,7 @@
 #include "engine/ui/Text.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
 #include <string>
 
 namespace iw::game {
@@ -245,44 +246,75 @@ TEST_F(TruckBed, ACrateSlidingThroughOrLeavingEarlyIsNotLoaded) {
     EXPECT_TRUE(zone->isLoaded(0));
 }
 
-// The level's own yard: the fork-lift picks a crate up, carries it to the truck, sets it down on
-// the bed and backs away; the crate counts as loaded and its marker goes off.
-TEST(ForkLiftYard, ACrateCarriedOnTheForksAndSetDownOnTheBedIsLoaded) {
-    Time::reset();
-    Input::reset();
-    Assets::setRoot(IRONWING_ASSET_DIR);
+// The level's own yard on a floor 0.15 m up, like the city's.
+class Yard : public ::testing::Test {
+protected:
+    Yard() {
+        Time::reset();
+        Input::reset();
+        Assets::setRoot(IRONWING_ASSET_DIR);
+        engine.addSystem(&physics);
+        scene = &engine.loadSceneNow("yard");
+        for (const char* path : {"Robot", "HUD", "MainCamera"}) scene->createObject(path);
+        for (const char* name : {"RobotControls", "ConversionButtons", "StatusBars"}) scene->createObject(name, scene->find("/HUD"));
+        GameObject* mission = scene->createObject("Mission", scene->createObject("Level19", scene->createObject("LevelHandler")));
+        GameObject* ground = scene->createObject("Ground");
+        ground->transform().setPosition({360, -0.35f, -40});
+        ground->addComponent<BoxCollider>()->size = {100, 1, 100};
+        SceneLoader::loadFile(*scene, "scenes/gameplay/traffic/level19.json", mission);
+        lift = scene->find("/LevelHandler/Level19/Mission/ForkLift");
+        crate = scene->find("/LevelHandler/Level19/Mission/CrateA");
+        fork = scene->find("/LevelHandler/Level19/Mission/ForkLift/ForkBase/Fork");
+        if (lift) mode = lift->getComponent<ForkLift_ModeScript>();
+    }
+    ~Yard() override {
+        engine.removeSystem(&physics);
+        Input::reset();
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) engine.frame(kFrame);
+    }
+    // Where the crate sits in the forks' frame.
+    struct OnForks {
+        float sideways, along, yaw;
+    };
+    OnForks onForks() const {
+        const glm::quat toLocal = glm::inverse(lift->transform().rotation());
+        const glm::vec3 p = toLocal * (crate->transform().position() - fork->transform().position());
+        const glm::vec3 along = toLocal * crate->transform().rotation() * glm::vec3(0, 0, 1);
+        float yaw = glm::degrees(std::atan2(along.x, along.z));
+        if (yaw > 90) yaw -= 180;
+        if (yaw < -90) yaw += 180;
+        return {p.x, p.z, yaw};
+    }
+
     Engine engine;
     PhysicsWorld physics;
-    engine.addSystem(&physics);
-    Scene& scene = engine.loadSceneNow("yard");
-    for (const char* path : {"Robot", "HUD", "MainCamera"}) scene.createObject(path);
-    for (const char* name : {"RobotControls", "ConversionButtons", "StatusBars"}) scene.createObject(name, scene.find("/HUD"));
-    GameObject* mission = scene.createObject("Mission", scene.createObject("Level19", scene.createObject("LevelHandler")));
-    GameObject* ground = scene.createObject("Ground");
-    ground->transform().setPosition({360, -0.5f, -40});
-    ground->addComponent<BoxCollider>()->size = {100, 1, 100};
-    SceneLoader::loadFile(scene, "scenes/gameplay/traffic/level19.json", mission);
-    auto frames = [&](int n) {
-        for (int i = 0; i < n; ++i) engine.frame(kFrame);
-    };
-    GameObject* lift = scene.find("/LevelHandler/Level19/Mission/ForkLift");
-    GameObject* crate = scene.find("/LevelHandler/Level19/Mission/CrateA");
-    GameObject* bed = scene.find("/LevelHandler/Level19/Mission/Truck/LoadZone");
-    ASSERT_TRUE(lift && crate && bed);
-    auto* mode = lift->getComponent<ForkLift_ModeScript>();
+    Scene* scene = nullptr;
+    GameObject* lift = nullptr;
+    GameObject* crate = nullptr;
+    GameObject* fork = nullptr;
+    ForkLift_ModeScript* mode = nullptr;
+};
+
+// The fork-lift picks a crate up, carries it to the truck, sets it down on the bed and backs
+// away; the crate counts as loaded and its marker goes off.
+TEST_F(Yard, ACrateCarriedOnTheForksAndSetDownOnTheBedIsLoaded) {
+    GameObject* bed = scene->find("/LevelHandler/Level19/Mission/Truck/LoadZone");
+    ASSERT_TRUE(lift && crate && bed && mode);
     auto* zone = bed->getComponent<CrateLoadZone>();
     // Lined up with the bed, the crate on the tines.
-    lift->transform().setPosition({351.2f, 0, -52});
-    crate->transform().setPosition({351.2f, 0, -52 + 1.85f});
+    lift->transform().setPosition({351.2f, 0.15f, -52});
+    crate->transform().setPosition({351.2f, 0.15f, -52 + 1.85f});
     frames(60);
-    EXPECT_FALSE(scene.find("/Robot", true)->activeSelf());
+    EXPECT_FALSE(scene->find("/Robot", true)->activeSelf());
     EXPECT_FALSE(zone->isLoaded(0));
 
     mode->FL_Up_1();
     frames(130);
     mode->FL_Up_2();
     EXPECT_GT(crate->transform().position().y, 1.1f) << "lifted on the tines";
-    EXPECT_FALSE(scene.find("/HUD/StatusBars", true)->activeSelf()) << "the robot's bars are not the fork-lift's";
+    EXPECT_FALSE(scene->find("/HUD/StatusBars", true)->activeSelf()) << "the robot's bars are not the fork-lift's";
     // Backing up and turning carries the load: the forks do not slide out from under it.
     const glm::vec3 onTines = crate->transform().position() - lift->transform().position();
     Input::setAxis("Vertical", -0.6f);
@@ -297,7 +329,7 @@ TEST(ForkLiftYard, ACrateCarriedOnTheForksAndSetDownOnTheBedIsLoaded) {
     EXPECT_NEAR(glm::length(after), glm::length(onTines), 0.15f) << "still on the tines after backing up";
     EXPECT_GT(crate->transform().position().y, 1.1f);
     // Lined up again, forwards until the truck stops the fork-lift: its body does not go into it.
-    lift->transform().setPositionAndRotation({351.2f, 0, -46}, glm::quat(1, 0, 0, 0));
+    lift->transform().setPositionAndRotation({351.2f, 0.15f, -46}, glm::quat(1, 0, 0, 0));
     crate->transform().setPositionAndRotation({351.2f, crate->transform().position().y, -46 + 1.85f}, glm::quat(1, 0, 0, 0));
     frames(2);
     Input::setAxis("Vertical", 0.5f);
@@ -320,10 +352,96 @@ TEST(ForkLiftYard, ACrateCarriedOnTheForksAndSetDownOnTheBedIsLoaded) {
     frames(90);
     EXPECT_NEAR(crate->transform().position().y, 1.0f, 0.1f) << "standing on the bed";
     EXPECT_TRUE(zone->isLoaded(0));
-    EXPECT_FALSE(scene.find("/LevelHandler/Level19/Mission/CrateAPending", true)->activeSelf());
-    EXPECT_TRUE(scene.find("/LevelHandler/Level19/Mission/CrateBPending")->activeSelf());
-    engine.removeSystem(&physics);
-    Input::reset();
+    EXPECT_FALSE(scene->find("/LevelHandler/Level19/Mission/CrateAPending", true)->activeSelf());
+    EXPECT_TRUE(scene->find("/LevelHandler/Level19/Mission/CrateBPending")->activeSelf());
+}
+
+// Set down on the bed with the forks lowered only a little under the pallet's deck, the crate stays
+// on the truck when the fork-lift backs away.
+TEST_F(Yard, ACrateSetDownOnTheBedStaysWhenTheForksBackOutFromJustUnderIt) {
+    ASSERT_TRUE(lift && crate && mode);
+    lift->transform().setPosition({351.2f, 0.15f, -46});
+    crate->transform().setPosition({351.2f, 0.15f, -46 + 1.85f});
+    frames(30);
+    mode->FL_Up_1();
+    frames(200);
+    mode->FL_Up_2();
+    Input::setAxis("Vertical", 0.5f);
+    frames(360);
+    Input::setAxis("Vertical", 0);
+    frames(30);
+    ASSERT_GT(lift->transform().position().z, -40.6f) << "at the truck's side";
+    // Down until the crate sits on the bed, and a few steps more.
+    mode->FL_Down_1();
+    for (int i = 0; i < 200 && crate->transform().position().y > 1.02f; ++i) frames(1);
+    frames(4);
+    mode->FL_Down_2();
+    frames(30);
+    const glm::vec3 set = crate->transform().position();
+    ASSERT_NEAR(set.y, 1.0f, 0.03f);
+    Input::setAxis("Vertical", -0.5f);
+    frames(120);
+    Input::setAxis("Vertical", 0);
+    frames(60);
+    EXPECT_NEAR(crate->transform().position().y, 1.0f, 0.03f) << "still on the bed";
+    EXPECT_NEAR(crate->transform().position().z, set.z, 0.05f) << "not dragged off with the forks";
+}
+
+// Driving in with the forks down, roughly lined up: the pallet's mouth takes the tines in and
+// the crate comes up square on them. Well off the mouth, or side-on, the tines only push it.
+TEST_F(Yard, APalletTakesInTinesThatComeRoughlyLinedUp) {
+    ASSERT_TRUE(lift && crate && fork && mode);
+    struct Case {
+        const char* name;
+        float miss;       // sideways, at the pallet's mouth
+        float heading;    // the fork-lift's, degrees
+        float crateYaw;   // degrees
+        bool lifted;
+    };
+    const Case cases[] = {
+        {"dead on", 0, 0, 0, true},
+        {"20 cm left", -0.2f, 0, 0, true},
+        {"25 cm right", 0.25f, 0, 0, true},
+        {"10 degrees off", 0, 10, 0, true},
+        {"crate turned the other way", 0.12f, -6, 187, true},
+        {"a little of both", -0.15f, 7, -3, true},
+        {"half a metre off", 0.5f, 0, 0, false},
+        {"side-on", 0, 0, 90, false},
+    };
+    const glm::vec3 home = crate->transform().position();
+    for (const Case& c : cases) {
+        Input::reset();
+        mode->FL_Up_2();
+        mode->FL_Down_2();
+        fork->transform().setLocalPosition({0, ForkLift_ModeScript::kBottom, 0});
+        crate->transform().setPositionAndRotation(home, Transform::quatFromEuler({0, c.crateYaw, 0}));
+        crate->getComponent<Rigidbody>()->setVelocity(glm::vec3(0.0f));
+        crate->getComponent<Rigidbody>()->setAngularVelocity(glm::vec3(0.0f));
+        // The fork-lift's centre line crosses the mouth c.miss to the side of the pallet's middle.
+        const glm::quat heading = Transform::quatFromEuler({0, c.heading, 0});
+        const glm::vec3 ahead = heading * glm::vec3(0, 0, 1);
+        const glm::vec3 mouth = home + glm::vec3(c.miss, 0, -0.6f);
+        const glm::vec3 start = mouth - ahead * (mouth.z - (home.z - 4.6f)) / ahead.z;
+        lift->transform().setPositionAndRotation({start.x, 0.15f, start.z}, heading);
+        frames(30);
+        const glm::vec3 from = lift->transform().position();
+        Input::setAxis("Vertical", 0.3f);
+        for (int i = 0; i < 600 && glm::length(lift->transform().position() - from) < 2.6f; ++i) frames(1);
+        Input::setAxis("Vertical", 0);
+        frames(30);
+        mode->FL_Up_1();
+        frames(90);
+        mode->FL_Up_2();
+        frames(30);
+        const bool lifted = crate->transform().position().y > 0.8f;
+        EXPECT_EQ(lifted, c.lifted) << c.name << ": crate at height " << crate->transform().position().y;
+        if (!c.lifted || !lifted) continue;
+        const OnForks at = onForks();
+        EXPECT_NEAR(at.sideways, 0.0f, 0.03f) << c.name << ": centred between the tines";
+        EXPECT_GT(at.along, 0.2f) << c.name << ": over the tines";
+        EXPECT_LT(at.along, 1.0f) << c.name << ": over the tines";
+        EXPECT_NEAR(at.yaw, 0.0f, 1.0f) << c.name << ": square to them";
+    }
 }
 
 } // namespace
