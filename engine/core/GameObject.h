@@ -80,6 +80,12 @@ private:
     std::vector<std::unique_ptr<Component>> components_;
 };
 
+// Switches a referenced object on or off; an empty reference is skipped, as scene data may
+// leave it unset.
+inline void setActive(const Ref<GameObject>& ref, bool on) {
+    if (GameObject* o = ref.get()) o->setActive(on);
+}
+
 } // namespace iw
 
 #include "engine/core/Component.h"

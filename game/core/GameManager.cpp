@@ -33,12 +33,6 @@ static const auto reg = registerComponent<GameManager>("GameManager", [](TypeBui
     t.op("onesecondtake", &GameManager::onesecondtake);
 });
 
-namespace {
-void setActive(const Ref<GameObject>& o, bool on) {
-    if (GameObject* g = o.get()) g->setActive(on);
-}
-} // namespace
-
 GameManager::Group GameManager::groupOf(int level) {
     switch (level) {
     case 2: case 4: case 6: case 9: return Group::Flight;

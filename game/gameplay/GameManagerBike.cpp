@@ -43,7 +43,6 @@ namespace {
 void setActive(GameObject* o, bool on) {
     if (o) o->setActive(on);
 }
-void setActive(const Ref<GameObject>& o, bool on) { setActive(o.get(), on); }
 
 void playClip(ClipPlayer* player, const std::string& name, float speed) {
     if (!player) return;

@@ -67,10 +67,6 @@ void link(bool on, Event<A...>& event, M* self, void (M::*handler)(A...)) {
     else event.unsubscribe(self, handler);
 }
 
-void setActive(const Ref<GameObject>& ref, bool on) {
-    if (GameObject* o = ref.get()) o->setActive(on);
-}
-
 ClipPlayer* clipPlayerOnFirstChild(const Ref<GameObject>& ref) {
     GameObject* o = ref.get();
     if (!o || o->transform().childCount() == 0) return nullptr;

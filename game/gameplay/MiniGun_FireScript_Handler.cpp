@@ -17,10 +17,6 @@ namespace iw::game {
 namespace {
 using G = MiniGun_FireScript_Handler;
 
-void setActive(const Ref<GameObject>& ref, bool on) {
-    if (GameObject* o = ref.get()) o->setActive(on);
-}
-
 // Far enough for any street of the city, short of the sky.
 constexpr float kAimReach = 200.0f;
 } // namespace

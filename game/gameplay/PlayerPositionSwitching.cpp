@@ -17,10 +17,6 @@ static const auto reg = registerComponent<PlayerPositionSwitching>("PlayerPositi
 });
 
 namespace {
-void setActive(const Ref<GameObject>& o, bool on) {
-    if (GameObject* g = o.get()) g->setActive(on);
-}
-
 void placeAt(const Ref<GameObject>& what, const Ref<GameObject>& where) {
     GameObject* w = what.get();
     GameObject* at = where.get();

@@ -8,10 +8,6 @@
 namespace iw::game {
 namespace {
 using H = AccidentHandler;
-
-void setActive(const Ref<GameObject>& ref, bool on) {
-    if (GameObject* o = ref.get()) o->setActive(on);
-}
 } // namespace
 
 static const auto reg = registerComponent<AccidentHandler>("AccidentHandler", [](TypeBuilder<H>& t) {

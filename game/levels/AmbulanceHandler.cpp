@@ -8,10 +8,6 @@
 namespace iw::game {
 namespace {
 using H = AmbulanceHandler;
-
-void setActive(const Ref<GameObject>& ref, bool on) {
-    if (GameObject* o = ref.get()) o->setActive(on);
-}
 } // namespace
 
 static const auto reg = registerComponent<AmbulanceHandler>("AmbulanceHandler", [](TypeBuilder<H>& t) {

@@ -6,10 +6,6 @@
 namespace iw::game {
 namespace {
 using F = ForkLift_ModeScript;
-
-void setActive(const Ref<GameObject>& ref, bool on) {
-    if (GameObject* o = ref.get()) o->setActive(on);
-}
 } // namespace
 
 static const auto reg = registerComponent<F>("ForkLift_ModeScript", [](TypeBuilder<F>& t) {

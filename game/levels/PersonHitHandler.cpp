@@ -10,10 +10,6 @@
 namespace iw::game {
 namespace {
 using H = PersonHitHandler;
-
-void setActive(const Ref<GameObject>& ref, bool on) {
-    if (GameObject* o = ref.get()) o->setActive(on);
-}
 } // namespace
 
 static const auto reg = registerComponent<PersonHitHandler>("PersonHitHandler", [](TypeBuilder<H>& t) {

@@ -11,10 +11,6 @@ namespace {
 using P = PersonSwitchingHandler;
 using Slot = Ref<GameObject> P::*;
 
-void setActive(const Ref<GameObject>& ref, bool on) {
-    if (GameObject* o = ref.get()) o->setActive(on);
-}
-
 // Which labelled persons each level swaps; levels missing here have nobody to swap.
 struct Swap {
     int level;

@@ -11,10 +11,6 @@
 namespace iw::game {
 namespace {
 using H = RobotBattleHandler;
-
-void setActive(const Ref<GameObject>& ref, bool on) {
-    if (GameObject* o = ref.get()) o->setActive(on);
-}
 } // namespace
 
 static const auto reg = registerComponent<RobotBattleHandler>("RobotBattleHandler", [](TypeBuilder<H>& t) {

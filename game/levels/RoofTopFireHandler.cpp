@@ -6,10 +6,6 @@
 namespace iw::game {
 namespace {
 using H = RoofTopFireHandler;
-
-void setActive(const Ref<GameObject>& ref, bool on) {
-    if (GameObject* o = ref.get()) o->setActive(on);
-}
 } // namespace
 
 static const auto reg = registerComponent<RoofTopFireHandler>("RoofTopFireHandler", [](TypeBuilder<H>& t) {

@@ -10,10 +10,6 @@ namespace iw::game {
 namespace {
 using H = TriosLevelHandler;
 
-void setActive(const Ref<GameObject>& ref, bool on) {
-    if (GameObject* o = ref.get()) o->setActive(on);
-}
-
 GameObject* childOf(const Ref<GameObject>& ref, size_t index) {
     GameObject* o = ref.get();
     if (!o || o->transform().childCount() <= index) return nullptr;

@@ -9,10 +9,6 @@
 namespace iw::game {
 namespace {
 using H = TutorialHandler;
-
-void setActive(const Ref<GameObject>& ref, bool on) {
-    if (GameObject* o = ref.get()) o->setActive(on);
-}
 } // namespace
 
 static const auto reg = registerComponent<H>("TutorialHandler", [](TypeBuilder<H>& t) {

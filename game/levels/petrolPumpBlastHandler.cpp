@@ -14,12 +14,6 @@ static const auto reg = registerComponent<petrolPumpBlastHandler>("petrolPumpBla
         .field("cutSceneCam", &P::cutSceneCam);
 });
 
-namespace {
-void setActive(const Ref<GameObject>& o, bool on) {
-    if (GameObject* g = o.get()) g->setActive(on);
-}
-} // namespace
-
 void petrolPumpBlastHandler::start() { startCoroutine(blast()); }
 
 Routine petrolPumpBlastHandler::blast() {

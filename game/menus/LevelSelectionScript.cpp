@@ -28,9 +28,6 @@ static const auto reg = registerComponent<LevelSelectionScript>("LevelSelectionS
 });
 
 namespace {
-void setActive(const Ref<GameObject>& o, bool on) {
-    if (GameObject* g = o.get()) g->setActive(on);
-}
 void click() {
     if (SoundManager* s = SoundManager::instance()) s->PlayButtonClickSound();
 }

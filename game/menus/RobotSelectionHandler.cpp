@@ -64,9 +64,6 @@ static const auto reg = registerComponent<H>("RobotSelectionHandler", [](TypeBui
 namespace {
 constexpr float kRestScale = 0.8f;
 
-void setActive(const Ref<GameObject>& o, bool on) {
-    if (GameObject* g = o.get()) g->setActive(on);
-}
 void click() {
     if (SoundManager* s = SoundManager::instance()) s->PlayButtonClickSound();
 }
