@@ -1,6 +1,7 @@
 #include "engine/model/ModelData.h"
 
 #include "engine/data/Assets.h"
+#include "engine/data/JsonFile.h"
 
 #include <nlohmann/json.hpp>
 
@@ -135,9 +136,9 @@ ModelData ModelData::parseGlb(std::string_view b, const std::string& name) {
     if (jsonText.empty()) fail("no JSON chunk");
     json doc;
     try {
-        doc = json::parse(jsonText);
-    } catch (const json::exception& e) {
-        fail(std::string("JSON does not parse: ") + e.what());
+        doc = parseJsonFile(jsonText, name); // the game's one reader: depth, size and number limits
+    } catch (const JsonFileError& e) {
+        fail("JSON does not parse: " + std::to_string(e.line()) + ":" + std::to_string(e.column()) + ": " + e.detail());
     }
 
     ModelData out;
