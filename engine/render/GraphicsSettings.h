@@ -1,0 +1,39 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace iw {
+
+// What the player picked for picture quality and pacing. The renderer and the frame loop read
+// `GraphicsSettings::current()` every frame, so a change applies at once, without a restart.
+// The settings screen writes it (and stores it with the saves); `--quality` sets it at start.
+struct GraphicsSettings {
+    enum class Quality { Low, Medium, High };
+
+    Quality quality = Quality::High;
+    float renderScale = 1.0f;      // 0.5–1: the 3D is drawn at this fraction of the window
+    bool shadows = true;
+    bool ambientOcclusion = true;
+    bool bloom = true;
+    float particleDensity = 1.0f;  // 0–1: share of particles a system emits
+    int frameRateCap = 60;         // 30, 60 or 0 (unlimited)
+    bool vsync = true;
+
+    // The switches of a preset; render scale, frame-rate cap and vsync are kept as they are.
+    static GraphicsSettings forPreset(Quality q, const GraphicsSettings& keep);
+    static GraphicsSettings forPreset(Quality q);
+    // Ranges enforced: scale 0.5–1, density 0–1, cap one of 0/30/60 (else 60).
+    GraphicsSettings clamped() const;
+
+    static const char* name(Quality q);        // "low", "medium", "high"
+    static bool parse(const std::string& s, Quality& out);
+
+    static const GraphicsSettings& current();
+    // Counts every change made through set(), so readers can tell a new setting cheaply.
+    static uint64_t changeCount();
+    static void set(const GraphicsSettings& s);
+
+    bool operator==(const GraphicsSettings&) const = default;
+};
+
+} // namespace iw
