@@ -8,9 +8,9 @@
 #include "engine/platform/Window.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
+#include "app/demo/CityPreview.h"
 #include "game/levels/CityBuilder.h"
 #include "game/levels/CityPlan.h"
-#include "game/levels/CityPreview.h"
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -92,7 +92,7 @@ void BM_CityFrame(benchmark::State& state) {
     engine.addSystem(&physics);
     engine.setSceneBuilder(SceneLoader::loadScene);
     Scene& scene = engine.loadSceneNow("city_view");
-    scene.findObjectOfType<CityPreview>()->showView(static_cast<int>(state.range(0)));
+    scene.findObjectOfType<demo::CityPreview>()->showView(static_cast<int>(state.range(0)));
     engine.addSystem(gl.renderer.get());
     for (int i = 0; i < 5; ++i) engine.frame(1.0 / 60.0);
     for (auto _ : state) {

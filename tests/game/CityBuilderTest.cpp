@@ -240,9 +240,13 @@ protected:
         Time::reset();
         log::clearLines();
         engine.addSystem(&physics);
-        engine.setSceneBuilder(SceneLoader::loadScene);
-        scene = &engine.loadSceneNow("city_view");
-        env = scene->find("/Environment");
+        // The game's city file on its own; waking /Environment builds it, as in a level.
+        engine.setSceneBuilder([](Scene& s, const std::string&) {
+            SceneLoader::loadText(s, R"({"objects": [{"include": "scenes/gameplay/city.json"}]})", "city-test.json");
+        });
+        scene = &engine.loadSceneNow("city");
+        env = scene->find("/Environment", true);
+        env->setActive(true);
     }
     ~BuiltCity() override { engine.removeSystem(&physics); }
 

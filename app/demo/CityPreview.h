@@ -1,7 +1,7 @@
 #pragma once
 #include "engine/core/Component.h"
 
-namespace iw::game {
+namespace iw::demo {
 
 // For looking at the city on its own (the city_view scene): wakes the environment, which the
 // game's scene flow would otherwise do, and shows one of its children as the view, the others
@@ -17,4 +17,4 @@ protected:
     void awake() override;
 };
 
-} // namespace iw::game
+} // namespace iw::demo

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace iw::game {
+namespace iw::demo {
 
 // Puts the HUD into a chosen state without a level behind it, for screenshots and reviews of
 // the layout: wakes the given objects, then calls the HUD's operations as a level would.
@@ -26,4 +26,4 @@ private:
     bool cancelled_ = false;
 };
 
-} // namespace iw::game
+} // namespace iw::demo

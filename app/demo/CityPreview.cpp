@@ -1,9 +1,9 @@
-#include "game/levels/CityPreview.h"
+#include "app/demo/CityPreview.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/TypeRegistry.h"
 
-namespace iw::game {
+namespace iw::demo {
 
 static const auto reg = registerComponent<CityPreview>("CityPreview", [](TypeBuilder<CityPreview>& t) {
     t.field("environment", &CityPreview::environment).field("view", &CityPreview::view);
@@ -21,4 +21,4 @@ void CityPreview::showView(int index) {
     for (Transform* t : transform().children()) t->gameObject().setActive(i++ == index);
 }
 
-} // namespace iw::game
+} // namespace iw::demo

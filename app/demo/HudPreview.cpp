@@ -1,8 +1,8 @@
-#include "game/ui/HudPreview.h"
+#include "app/demo/HudPreview.h"
 
 #include "engine/core/TypeRegistry.h"
 
-namespace iw::game {
+namespace iw::demo {
 
 static const auto reg = registerComponent<HudPreview>("HudPreview", [](TypeBuilder<HudPreview>& t) {
     t.field("activate", &HudPreview::activate)
@@ -29,4 +29,4 @@ void HudPreview::CancelDelayed() {
     cancelInvoke("RunDelayed");
 }
 
-} // namespace iw::game
+} // namespace iw::demo
