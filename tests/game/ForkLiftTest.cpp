@@ -261,7 +261,7 @@ protected:
         GameObject* ground = scene->createObject("Ground");
         ground->transform().setPosition({360, -0.35f, -40});
         ground->addComponent<BoxCollider>()->size = {100, 1, 100};
-        SceneLoader::loadFile(*scene, "scenes/gameplay/traffic/level19.json", mission);
+        SceneLoader::loadFile(*scene, "scenes/levels/level19/mission.json", mission);
         lift = scene->find("/LevelHandler/Level19/Mission/ForkLift");
         crate = scene->find("/LevelHandler/Level19/Mission/CrateA");
         fork = scene->find("/LevelHandler/Level19/Mission/ForkLift/ForkBase/Fork");
