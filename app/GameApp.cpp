@@ -20,6 +20,7 @@
 #include "engine/platform/Window.h"
 #include "engine/input/InputBindings.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/ShaderProgram.h"
 #include "engine/ui/SdlInput.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/store/KeyValueStore.h"
@@ -135,7 +136,12 @@ struct Run {
         pump = std::make_unique<EventPump>(*window);
         pump->onQuit = [this] { engine.requestQuit(); };
         engine.addSystem(pump.get());
-        renderer = std::make_unique<Renderer>(*window);
+        try {
+            renderer = std::make_unique<Renderer>(*window);
+        } catch (const gpu::ShaderError& e) {
+            std::cerr << "ironwing: " << e.what() << "\n";
+            return false;
+        }
         window->keepScreenAwake(true);
         return true;
     }

@@ -10,6 +10,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/PostProcessProfile.h"
+#include "engine/render/ShaderProgram.h"
 #include "engine/render/Shaders.h"
 
 #include <algorithm>
@@ -26,39 +27,10 @@ namespace {
 
 Renderer* g_renderer = nullptr;
 
-GLuint compile(GLenum stage, const char* source) {
-    GLuint s = glCreateShader(stage);
-    glShaderSource(s, 1, &source, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char info[2048];
-        glGetShaderInfoLog(s, sizeof info, nullptr, info);
-        glDeleteShader(s);
-        throw std::runtime_error(std::string("shader compile failed: ") + info);
-    }
-    return s;
-}
-
 class Program {
 public:
-    void build(const char* vs, const char* fs) {
-        GLuint v = compile(GL_VERTEX_SHADER, vs), f = compile(GL_FRAGMENT_SHADER, fs);
-        id = glCreateProgram();
-        glAttachShader(id, v);
-        glAttachShader(id, f);
-        glLinkProgram(id);
-        glDeleteShader(v);
-        glDeleteShader(f);
-        GLint ok = 0;
-        glGetProgramiv(id, GL_LINK_STATUS, &ok);
-        if (!ok) {
-            char info[2048];
-            glGetProgramInfoLog(id, sizeof info, nullptr, info);
-            throw std::runtime_error(std::string("shader link failed: ") + info);
-        }
-    }
+    // A shader that fails stops the renderer's start with the driver's message.
+    void build(const char* vs, const char* fs) { id = gpu::buildProgram("renderer", vs, fs); }
     GLint loc(const char* name) {
         auto it = locations.find(name);
         if (it != locations.end()) return it->second;

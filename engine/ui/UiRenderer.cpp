@@ -1,6 +1,7 @@
 #include "engine/ui/UiRenderer.h"
 #include "engine/core/Log.h"
 #include "engine/render/Gpu.h"
+#include "engine/render/ShaderProgram.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/UiMesh.h"
@@ -79,22 +80,6 @@ void main() {
 }
 )";
 
-unsigned compile(GLenum kind, const char* src) {
-    GLuint s = glCreateShader(kind);
-    glShaderSource(s, 1, &src, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char buf[1024];
-        glGetShaderInfoLog(s, sizeof buf, nullptr, buf);
-        log::error("UI shader: {}", buf);
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
-
 unsigned fontTexture(const FontPage& page) {
     if (page.glTexture && gpu::alive(page.glGeneration)) return page.glTexture;
     GLuint id = 0;
@@ -127,22 +112,11 @@ bool UiRenderer::ensure() {
     if (gen_ == 0) return false;
     program_ = vao_ = vbo_ = 0;
     capacity_ = 0;
-    GLuint vs = compile(GL_VERTEX_SHADER, kVertex), fs = compile(GL_FRAGMENT_SHADER, kFragment);
-    if (!vs || !fs) return false;
-    program_ = glCreateProgram();
-    glAttachShader(program_, vs);
-    glAttachShader(program_, fs);
-    glLinkProgram(program_);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char buf[1024];
-        glGetProgramInfoLog(program_, sizeof buf, nullptr, buf);
-        log::error("UI shader link: {}", buf);
-        glDeleteProgram(program_);
-        program_ = 0;
+    try {
+        program_ = gpu::buildProgram("UI", kVertex, kFragment);
+    } catch (const gpu::ShaderError& e) {
+        // The game goes on without its UI drawn rather than stopping mid-frame.
+        log::error("{}", e.what());
         return false;
     }
     uScreen_ = glGetUniformLocation(program_, "uScreen");

@@ -5,7 +5,9 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/PostProcessProfile.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/ShaderProgram.h"
 
+#include <epoxy/gl.h>
 #include <filesystem>
 #include <stb/stb_image.h>
 
@@ -68,6 +70,46 @@ protected:
     }
     Renderer* r = nullptr;
 };
+
+// Every failure names the program and the stage and carries the driver's log; a good pair links.
+TEST(ShaderProgram, BuildsOrSaysWhichStageFailed) {
+    Gl& gl = Gl::get();
+    if (!gl.renderer) GTEST_SKIP() << "no GL context: " << gl.why;
+    gl.window->makeCurrent();
+    const char* vertex = "#version 330 core\nout vec3 vTint;\nvoid main() { vTint = vec3(1.0); gl_Position = vec4(0.0); }\n";
+    const char* fragment = "#version 330 core\nin vec3 vTint;\nout vec4 c;\nvoid main() { c = vec4(vTint, 1.0); }\n";
+    struct Case {
+        const char* what;
+        const char* vertex;
+        const char* fragment;
+        const char* error; // nullptr: it builds
+    };
+    for (const Case& c : std::vector<Case>{
+             {"both stages good", vertex, fragment, nullptr},
+             {"vertex typo", "#version 330 core\nvoid main() { gl_Position = vec4(0.0) }\n", fragment,
+              "test shader: the vertex stage does not compile: "},
+             {"fragment typo", vertex, "#version 330 core\nout vec4 c;\nvoid main() { c = nope; }\n",
+              "test shader: the fragment stage does not compile: "},
+             {"no main in either", "#version 330 core\nfloat f() { return 1.0; }\n",
+              "#version 330 core\nout vec4 c;\nfloat g() { return 1.0; }\n", "test shader: the program does not link: "},
+         }) {
+        SCOPED_TRACE(c.what);
+        if (!c.error) {
+            const unsigned id = gpu::buildProgram("test", c.vertex, c.fragment);
+            EXPECT_TRUE(glIsProgram(id));
+            glDeleteProgram(id);
+            continue;
+        }
+        try {
+            gpu::buildProgram("test", c.vertex, c.fragment);
+            ADD_FAILURE() << "built";
+        } catch (const gpu::ShaderError& e) {
+            const std::string message = e.what();
+            EXPECT_EQ(message.rfind(c.error, 0), 0u) << message;
+            EXPECT_GT(message.size(), std::string(c.error).size()) << "no driver log: " << message;
+        }
+    }
+}
 
 const Color kBackground{0.1f, 0.2f, 0.6f, 1.0f};
 
