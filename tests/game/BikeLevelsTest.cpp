@@ -4,6 +4,7 @@
 #include "game/levels/petrolPumpBlastHandler.h"
 #include "game/ui/GpUiManager.h"
 #include "game/ui/SoundManager.h"
+#include "tests/game/GameTest.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/Journal.h"
@@ -24,26 +25,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class BikeLevels : public ::testing::Test {
+class BikeLevels : public GameTest {
 protected:
     BikeLevels() {
-        Time::reset();
-        Journal::clear();
         Random::seed(5);
-        GameConstants::resetForTests();
-        dir = fs::temp_directory_path() / ("iw-bikelevels-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        KeyValueStore::open(dir);
         engine.setSceneBuilder([](Scene&, const std::string&) {});
         scene = &engine.loadSceneNow("bike-levels");
         scene->createObject("SoundManager")->addComponent<SoundManager>();
         hud = scene->createObject("HUD")->addComponent<GpUiManager>();
         hud->isGamePaused = true; // behind the objective dialog
-    }
-    ~BikeLevels() override {
-        kits::EnemyAI::setAllHoldFire(false);
-        GameConstants::resetForTests();
-        fs::remove_all(dir);
     }
     GameObject* object(const char* name, glm::vec3 at = glm::vec3(0.0f), bool active = true) {
         GameObject* o = scene->createObject(name);
@@ -56,7 +46,6 @@ protected:
     }
     void seconds(double s) { frames(static_cast<int>(s * 60 + 0.5)); }
 
-    fs::path dir;
     Engine engine;
     Scene* scene = nullptr;
     GpUiManager* hud = nullptr;

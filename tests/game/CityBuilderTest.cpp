@@ -1,6 +1,7 @@
 #include "game/levels/CityBuilder.h"
 #include "game/levels/CityLayout.h"
 #include "game/levels/CityPlan.h"
+#include "tests/game/GameTest.h"
 
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
@@ -39,7 +40,7 @@ struct LayoutErrorCase {
     const char* detail;
 };
 
-class LayoutErrors : public ::testing::TestWithParam<LayoutErrorCase> {};
+class LayoutErrors : public GameTest, public ::testing::WithParamInterface<LayoutErrorCase> {};
 
 TEST_P(LayoutErrors, NameTheFileAndTheField) {
     const LayoutErrorCase& c = GetParam();
@@ -88,7 +89,9 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutErrorCase{"facing_beyond_an_int", "/landmarks/0/facing", 1e20, "landmarks[0].facing", "between -10000 and 10000"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(CityLayoutFile, MissingSectionsAndDuplicateLandmarksAreErrors) {
+class CityLayoutFile : public GameTest {};
+
+TEST_F(CityLayoutFile, MissingSectionsAndDuplicateLandmarksAreErrors) {
     json j = minimalLayout();
     j.erase("river");
     EXPECT_THROW(
@@ -113,7 +116,7 @@ TEST(CityLayoutFile, MissingSectionsAndDuplicateLandmarksAreErrors) {
     }
 }
 
-TEST(CityLayoutFile, BadJsonNamesTheFile) {
+TEST_F(CityLayoutFile, BadJsonNamesTheFile) {
     struct Case {
         std::string text, detail;
     };
@@ -132,7 +135,7 @@ TEST(CityLayoutFile, BadJsonNamesTheFile) {
 
 // ---- the shipped city, planned once for the pure checks ----
 
-class ShippedCity : public ::testing::Test {
+class ShippedCity : public GameTest {
 protected:
     static void SetUpTestSuite() {
         Assets::setRoot(IRONWING_ASSET_DIR);
@@ -233,11 +236,10 @@ TEST_F(ShippedCity, StreetsLieOnTheGrid) {
 
 // ---- the built city in a headless scene ----
 
-class BuiltCity : public ::testing::Test {
+class BuiltCity : public GameTest {
 protected:
     BuiltCity() {
         Assets::setRoot(IRONWING_ASSET_DIR);
-        Time::reset();
         log::clearLines();
         engine.addSystem(&physics);
         // The game's city file on its own; waking /Environment builds it, as in a level.
@@ -365,11 +367,12 @@ TEST_F(BuiltCity, WholeCityIsAFewBatches) {
     for (Transform* t : scenery->transform().children()) EXPECT_NE(t->gameObject().getComponent("MeshRenderer"), nullptr);
 }
 
+class CityBuilderErrors : public GameTest {};
+
 // The city is shipped data: a broken layout is logged and stops the run with its message.
-TEST(CityBuilderErrors, ABrokenLayoutIsLoggedAndBuildsNothing) {
+TEST_F(CityBuilderErrors, ABrokenLayoutIsLoggedAndBuildsNothing) {
     Application::clearStopError();
     Assets::setRoot(IRONWING_ASSET_DIR);
-    Time::reset();
     log::clearLines();
     Engine engine;
     Scene& scene = engine.loadSceneNow("broken");

@@ -3,6 +3,7 @@
 #include "game/cutscenes/CutScene5Script.h"
 #include "game/cutscenes/CutSceneHandler.h"
 #include "game/cutscenes/cutscene6Script.h"
+#include "tests/game/GameTest.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -15,10 +16,8 @@ namespace iw::game {
 namespace {
 
 // One cutscene object with a few switched objects, stepped at 100 frames per second.
-class Cutscene : public ::testing::Test {
+class Cutscene : public GameTest {
 protected:
-    Cutscene() { Time::reset(); }
-    ~Cutscene() override { Time::setTimeScale(1); }
     void load(std::function<void(Scene&)> build) {
         engine.setSceneBuilder([build](Scene& s, const std::string&) { build(s); });
         engine.loadSceneNow("GamePlay");

@@ -4,6 +4,7 @@
 #include "game/menus/DailyAwardHandler.h"
 #include "game/menus/DailyRewardManager.h"
 #include "game/ui/SoundManager.h"
+#include "tests/game/GameTest.h"
 #include "kits/analytics/AnalyticsSink.h"
 
 #include "engine/core/Application.h"
@@ -30,25 +31,12 @@ constexpr int64_t kMinute = 60 * datetime::kTicksPerSecond;
 constexpr int64_t kHour = 60 * kMinute;
 
 // A launch of the game: the scene holding the clock, the dialog and the menu it waits for.
-class DailyReward : public ::testing::Test {
+class DailyReward : public GameTest {
 protected:
     DailyReward() {
-        Time::reset();
-        Journal::clear();
-        GameConstants::resetForTests();
-        DailyRewardManager::resetForTests();
         DailyRewardManager::setWallClock([this] { return wall; });
-        kits::AnalyticsSink::setCurrent(kits::AnalyticsSink::make("recording", ""));
-        dir = fs::temp_directory_path() / ("iw-daily-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        KeyValueStore::open(dir);
+        useRecordingAnalytics();
         engine.setSceneBuilder([this](Scene& s, const std::string&) { build(s); });
-    }
-    ~DailyReward() override {
-        DailyRewardManager::resetForTests();
-        GameConstants::resetForTests();
-        kits::AnalyticsSink::setCurrent(nullptr);
-        fs::remove_all(dir);
     }
     void build(Scene& s) {
         s.createObject("SoundManager")->addComponent<SoundManager>();
@@ -93,7 +81,6 @@ protected:
 
     Clock::time_point wall = Clock::time_point{} + 20000h * 24;
     bool menuShown = true;
-    fs::path dir;
     Engine engine;
 };
 
@@ -284,8 +271,9 @@ TEST_F(DailyReward, StampAndScrollHooksPlayTheirCues) {
     EXPECT_EQ(cues[1]["cue"], "PlayScrollSound");
 }
 
-TEST(CurrencyFlyIn, CoinsFlyToTheCounterAfterARealSecondAndASecondRunFliesThemAll) {
-    Time::reset();
+class CurrencyFlyIn : public GameTest {};
+
+TEST_F(CurrencyFlyIn, CoinsFlyToTheCounterAfterARealSecondAndASecondRunFliesThemAll) {
     Engine engine;
     TweenSystem tweens(engine);
     engine.setSceneBuilder([](Scene& s, const std::string&) {

@@ -3,6 +3,7 @@
 #include "game/ui/PauseHandler.h"
 #include "game/ui/SecondaryDialogueScript.h"
 #include "game/ui/SoundManager.h"
+#include "tests/game/GameTest.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/Journal.h"
@@ -29,16 +30,9 @@ namespace fs = std::filesystem;
 
 // The dialogs file loaded where the game puts it, under /HUD/Dialogs of a 1920x1080 canvas,
 // with a sound manager that journals its cues and the HUD objects the file points at.
-class Dialogs : public ::testing::Test {
+class Dialogs : public GameTest {
 protected:
     Dialogs() {
-        Time::reset();
-        Input::reset();
-        Journal::clear();
-        GameConstants::resetForTests();
-        dir = fs::temp_directory_path() / ("iw-dialogs-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        KeyValueStore::open(dir);
         Assets::setRoot(IRONWING_ASSET_DIR);
         ui.setScreenSize({1920, 1080});
         engine.addSystem(&ui);
@@ -74,9 +68,6 @@ protected:
         PauseHandler::OnRestartPressed.unsubscribe(this);
         ObjectiveDialogueHandler::ShowControls.unsubscribe(this);
         engine.removeSystem(&ui);
-        Time::setTimeScale(1.0f);
-        GameConstants::resetForTests();
-        fs::remove_all(dir);
     }
 
     void frames(int n) {
@@ -91,15 +82,8 @@ protected:
         ui.pointerDown(0, at);
         ui.pointerUp(0, at);
     }
-    int cues(const std::string& name) const {
-        int n = 0;
-        for (auto& e : Journal::channel("sound"))
-            if (e["cue"] == name) ++n;
-        return n;
-    }
     GameObject* hudObject(const char* name) const { return scene->find(std::string("/HUD/") + name, true); }
 
-    fs::path dir;
     ui::UiSystem ui;
     Engine engine;
     Scene* scene = nullptr;

@@ -82,15 +82,13 @@ TEST_F(EnemyHold, EnemiesHoldFireWhileTheHudIsNotRunning) {
 }
 
 // The game scene as shipped, loaded but not started.
-class GameScene : public ::testing::Test {
+class GameScene : public GameTest {
 protected:
     GameScene() {
-        GameConstants::resetForTests();
         Assets::setRoot(IRONWING_ASSET_DIR);
         scene = &engine.loadSceneNow("finish");
         SceneLoader::loadFile(*scene, "scenes/GamePlay.json");
     }
-    ~GameScene() override { GameConstants::resetForTests(); }
 
     GameObject* at(const std::string& path) const {
         GameObject* o = scene->find(path, true);

@@ -1,6 +1,7 @@
 #include "game/levels/CrateLoadZone.h"
 #include "game/levels/ForkLiftDriver.h"
 #include "game/levels/ForkLift_ModeScript.h"
+#include "tests/game/GameTest.h"
 
 #include "engine/anim/Animator.h"
 #include "engine/anim/ClipPlayer.h"
@@ -23,11 +24,9 @@ namespace {
 
 constexpr double kFrame = 1.0 / 60;
 
-class ForkLift : public ::testing::Test {
+class ForkLift : public GameTest {
 protected:
     ForkLift() {
-        Time::reset();
-        Input::reset();
         engine.addSystem(&physics);
         scene = &engine.loadSceneNow("forklift");
         lift = scene->createObject("ForkLift");
@@ -47,8 +46,6 @@ protected:
     }
     ~ForkLift() override {
         engine.removeSystem(&physics);
-        Input::reset();
-        Time::setTimeScale(1.0f);
     }
 
     void frames(int n, double frameTime = kFrame) {
@@ -247,11 +244,9 @@ TEST_F(TruckBed, ACrateSlidingThroughOrLeavingEarlyIsNotLoaded) {
 }
 
 // The level's own yard on a floor 0.15 m up, like the city's.
-class Yard : public ::testing::Test {
+class Yard : public GameTest {
 protected:
     Yard() {
-        Time::reset();
-        Input::reset();
         Assets::setRoot(IRONWING_ASSET_DIR);
         engine.addSystem(&physics);
         scene = &engine.loadSceneNow("yard");
@@ -269,7 +264,6 @@ protected:
     }
     ~Yard() override {
         engine.removeSystem(&physics);
-        Input::reset();
     }
     void frames(int n) {
         for (int i = 0; i < n; ++i) engine.frame(kFrame);

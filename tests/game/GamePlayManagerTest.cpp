@@ -26,6 +26,7 @@
 #include "game/ui/LevelEndHandler.h"
 #include "game/ui/PauseHandler.h"
 #include "game/ui/SoundManager.h"
+#include "tests/game/GameTest.h"
 
 #include "kits/enemy/EnemyAttack.h"
 #include "kits/enemy/EnemyDamage.h"
@@ -130,15 +131,9 @@ std::vector<Snapshot> snapshotAll() {
 // A level's worth of scene built in code: the HUD with its dialogs and enemy text, a level
 // handler, the robot and the objects the manager switches. The manager starts inactive so a
 // test can change its fields (or the level) before it wakes.
-class GamePlay : public ::testing::Test {
+class GamePlay : public GameTest {
 protected:
     GamePlay() {
-        Time::reset();
-        Journal::clear();
-        GameConstants::resetForTests();
-        dir = fs::temp_directory_path() / ("iw-gameplay-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        KeyValueStore::open(dir);
         engine.setSceneBuilder([this](Scene&, const std::string& name) { loads.push_back(name); });
         scene = &engine.loadSceneNow("gameplay");
         loads.clear();
@@ -189,9 +184,6 @@ protected:
     }
     ~GamePlay() override {
         if (managerObject) managerObject->setActive(false);
-        Time::setTimeScale(1.0f);
-        GameConstants::resetForTests();
-        fs::remove_all(dir);
     }
 
     GameObject* child(const char* name, GameObject* parent, bool active = true) {
@@ -203,15 +195,8 @@ protected:
         for (int i = 0; i < n; ++i) engine.frame(1.0 / 60);
     }
     void seconds(double s) { frames(static_cast<int>(s * 60 + 0.5)); }
-    int cues(const std::string& name) const {
-        int n = 0;
-        for (auto& e : Journal::channel("sound"))
-            if (e["cue"] == name) ++n;
-        return n;
-    }
     GameObject* named(const char* name) const { return scene->find(name, true); }
 
-    fs::path dir;
     Engine engine;
     Scene* scene = nullptr;
     std::vector<std::string> loads;

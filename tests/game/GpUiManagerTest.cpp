@@ -3,6 +3,7 @@
 #include "game/services/AdsUtility.h"
 #include "game/ui/ObjectiveDialogueHandler.h"
 #include "game/ui/SoundManager.h"
+#include "tests/game/GameTest.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/Journal.h"
@@ -68,27 +69,17 @@ void clearAllEvents() {
 }
 
 // The HUD as the gameplay scene lays it out, reduced to what the component touches.
-class Hud : public ::testing::Test {
+class Hud : public GameTest {
 protected:
     Hud() {
-        Time::reset();
-        Journal::clear();
-        GameConstants::resetForTests();
         AdsUtility::ad_Counter = 0;
         AdsUtility::resetConsentGate(true);
         clearAllEvents();
-        kits::AdService::setCurrent(std::make_unique<kits::RecordingAdService>());
-        kits::AnalyticsSink::setCurrent(kits::AnalyticsSink::make("recording", ""));
-        dir = fs::temp_directory_path() / ("iw-hud-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        KeyValueStore::open(dir);
+        useRecordingAds();
+        useRecordingAnalytics();
     }
     ~Hud() override {
         clearAllEvents();
-        kits::AdService::setCurrent(nullptr);
-        kits::AnalyticsSink::setCurrent(nullptr);
-        Time::setTimeScale(1.0f);
-        fs::remove_all(dir);
     }
 
     GameObject* child(const char* name, GameObject* parent, bool active = false) {
@@ -152,19 +143,8 @@ protected:
             if (e.contains(key) && e[key] == value) out.push_back(e["time"].get<double>());
         return out;
     }
-    std::vector<std::string> cues() {
-        std::vector<std::string> out;
-        for (auto& e : Journal::channel("sound")) out.push_back(e["cue"]);
-        return out;
-    }
-    std::vector<std::string> analytics() {
-        std::vector<std::string> out;
-        for (auto& e : Journal::channel("analytics")) out.push_back(e["event"]);
-        return out;
-    }
     int coins() { return KeyValueStore::global().getInt("coins", 0); }
 
-    fs::path dir;
     Engine engine;
     Scene* scene = &engine.loadSceneNow("hud");
     GpUiManager* hud = nullptr;
@@ -394,7 +374,7 @@ TEST_F(Hud, TimerRunningOutFailsWithReasonZeroOnItsTimeline) {
     EXPECT_TRUE(hud->isGamePaused);
     EXPECT_EQ(GameConstants::reasonOfFailure, 0);
     EXPECT_TRUE(GameConstants::levelFailed);
-    EXPECT_EQ(analytics(), (std::vector<std::string>{"level_failed_LevelFailed_4"}));
+    EXPECT_EQ(entries("analytics", "event"), (std::vector<std::string>{"level_failed_LevelFailed_4"}));
     EXPECT_EQ(times("sound", "cue", "PlayLevelFailSound"), (std::vector<double>{t0}));
     EXPECT_EQ(times("ads", "call", "showNativeAd").size(), 1u);
     EXPECT_EQ(Journal::channel("ads").back()["call"], "showBanner");
@@ -443,7 +423,7 @@ TEST_F(Hud, TimerOnlyRunsInRegularLevelsWhileNotPaused) {
 TEST_F(Hud, SpecialLevelFailureIsADesignEvent) {
     make(12);
     hud->ShowLevelFailDialogue();
-    EXPECT_EQ(analytics(), (std::vector<std::string>{"_Divuro_Vir_Level_Failed._"}));
+    EXPECT_EQ(entries("analytics", "event"), (std::vector<std::string>{"_Divuro_Vir_Level_Failed._"}));
 }
 
 TEST_F(Hud, CompletionPaysOnceAndUnlocksByTheRule) {
@@ -469,14 +449,14 @@ TEST_F(Hud, CompletionPaysOnceAndUnlocksByTheRule) {
         EXPECT_EQ(KeyValueStore::global().getInt("LevelsUnlocked", 0), c.expected) << c.name;
         EXPECT_EQ(coins(), 1150) << c.name;
         EXPECT_EQ(hud->coinText->text, "1150") << c.name;
-        EXPECT_EQ(analytics(), (std::vector<std::string>{"level_completed_LevelCompleted_" + std::to_string(c.level + 1)}))
+        EXPECT_EQ(entries("analytics", "event"), (std::vector<std::string>{"level_completed_LevelCompleted_" + std::to_string(c.level + 1)}))
             << c.name;
 
         hud->ShowLevelCompleteDialogue();
         hud->ShowLevelFailDialogue();
         EXPECT_EQ(coins(), 1150) << c.name << ": a second request changes nothing";
         EXPECT_EQ(KeyValueStore::global().getInt("LevelsUnlocked", 0), c.expected) << c.name;
-        EXPECT_EQ(analytics().size(), 1u) << c.name;
+        EXPECT_EQ(entries("analytics", "event").size(), 1u) << c.name;
     }
 }
 
@@ -494,7 +474,7 @@ TEST_F(Hud, CompleteDialogTimeline) {
     EXPECT_FALSE(hud->rescueControls[0]->activeSelf());
     EXPECT_TRUE(SoundManager::instance()->levelCompleted);
     EXPECT_FALSE(SoundManager::instance()->playerDied);
-    EXPECT_EQ(cues(), (std::vector<std::string>{"PlayWarningBeepSound", "SetGp", "PlayLevelCompleteSound"}));
+    EXPECT_EQ(entries("sound", "cue"), (std::vector<std::string>{"PlayWarningBeepSound", "SetGp", "PlayLevelCompleteSound"}));
     runUntil(t0 + 2 - kSlack);
     EXPECT_FALSE(active("Coins"));
     runUntil(t0 + 2.5);
@@ -591,7 +571,7 @@ TEST_F(Hud, DeathPausesRecordsTheReasonAndDiesOnlyOnce) {
     EXPECT_TRUE(hud->isGamePaused);
     EXPECT_TRUE(SoundManager::instance()->playerDied);
     EXPECT_FALSE(hud->rescueControls[0]->activeSelf());
-    EXPECT_EQ(cues(), (std::vector<std::string>{"PlayRobotDeathSound", "PlayWarningBeepSound", "SetGp"}));
+    EXPECT_EQ(entries("sound", "cue"), (std::vector<std::string>{"PlayRobotDeathSound", "PlayWarningBeepSound", "SetGp"}));
     hud->UpdateHealthBar(0);
     EXPECT_EQ(died, 1) << "the paused HUD takes a second zero as low health";
     EXPECT_EQ(warned, 1);
@@ -619,7 +599,7 @@ TEST_F(Hud, TallyTextAndLoadingImage) {
     Journal::clear();
     hud->ShowLoading();
     EXPECT_TRUE(active("Loading"));
-    ASSERT_EQ(cues(), (std::vector<std::string>{"SetGp"}));
+    ASSERT_EQ(entries("sound", "cue"), (std::vector<std::string>{"SetGp"}));
     EXPECT_FALSE(Journal::channel("sound")[0]["on"].get<bool>());
 }
 

@@ -48,10 +48,6 @@ protected:
         seconds(1.5);
         ASSERT_EQ(hero->baseState, BaseState::Fly);
     }
-    int logged(const std::string& text) const {
-        return static_cast<int>(std::count_if(log::lines().begin(), log::lines().end(),
-                                              [&](const std::string& l) { return l.find(text) != std::string::npos; }));
-    }
 
     GameObject* robot = nullptr;
     kits::HeroCtrl* hero = nullptr;

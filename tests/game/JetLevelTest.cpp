@@ -21,6 +21,7 @@
 #include "engine/store/KeyValueStore.h"
 #include "engine/ui/Image.h"
 #include "tests/engine/physics/PhysicsFixture.h"
+#include "tests/game/GameTest.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -34,21 +35,12 @@ namespace fs = std::filesystem;
 using kits::FlightModel;
 using kits::WeaponController;
 
-bool logged(const std::string& text) {
-    const auto& lines = log::lines();
-    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
-}
-
 // A jet level in miniature: the player's jet high over open ground with its flight model,
 // weapons, damage intake and crash reactions; a HUD and a gameplay manager with a health bar.
-class JetLevel : public test::PhysicsTest {
+class JetLevel : public GamePhysicsTest {
 protected:
     JetLevel() {
         Assets::setRoot(IRONWING_ASSET_DIR);
-        GameConstants::resetForTests();
-        dir = fs::temp_directory_path() / ("iw-jetlevel-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        KeyValueStore::open(dir);
 
         hud = scene->createObject("HUD")->addComponent<GpUiManager>();
         GameObject* bar = scene->createObject("HealthBar");
@@ -88,12 +80,6 @@ protected:
         jet->setActive(true);
         frames(1);
     }
-    ~JetLevel() override {
-        Input::reset();
-        Time::setTimeScale(1.0f);
-        GameConstants::resetForTests();
-        fs::remove_all(dir);
-    }
 
     void stick(float h, float v) {
         Input::setAxis("PlaneHorizontal", h);
@@ -114,7 +100,6 @@ protected:
         return n;
     }
 
-    fs::path dir;
     GpUiManager* hud = nullptr;
     ui::Image* healthBar = nullptr;
     GamePlayManager* manager = nullptr;

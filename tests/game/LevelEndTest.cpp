@@ -1,5 +1,6 @@
 #include "game/core/GameConstants.h"
 #include "game/ui/LevelEndHandler.h"
+#include "tests/game/GameTest.h"
 #include "kits/ads/RecordingAdService.h"
 
 #include "engine/core/Engine.h"
@@ -16,18 +17,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class LevelEnd : public ::testing::Test {
+class LevelEnd : public GameTest {
 protected:
     LevelEnd() {
-        Time::reset();
-        Journal::clear();
-        GameConstants::resetForTests();
-        auto rec = std::make_unique<kits::RecordingAdService>();
-        rec->rewardedAvailable = true;
-        kits::AdService::setCurrent(std::move(rec));
-        dir = fs::temp_directory_path() / ("iw-levelend-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        KeyValueStore::open(dir);
+        useRecordingAds().rewardedAvailable = true;
         engine.setSceneBuilder([](Scene&, const std::string&) {});
         handler = engine.loadSceneNow("GamePlay").createObject("EndDialog")->addComponent<LevelEndHandler>();
         LevelEndHandler::OnNextPressed.subscribe(this, [this] { ++nexts; });
@@ -37,11 +30,7 @@ protected:
     ~LevelEnd() override {
         LevelEndHandler::OnNextPressed.unsubscribe(this);
         LevelEndHandler::OnRestartPressed.unsubscribe(this);
-        kits::AdService::setCurrent(nullptr);
-        GameConstants::resetForTests();
-        fs::remove_all(dir);
     }
-    fs::path dir;
     Engine engine;
     LevelEndHandler* handler = nullptr;
     int nexts = 0, restarts = 0;

@@ -1,6 +1,7 @@
 #include "game/core/GameConstants.h"
 #include "game/levels/LevelHandler.h"
 #include "game/levels/LevelModel.h"
+#include "tests/game/GameTest.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
@@ -35,16 +36,10 @@ std::string pointName(const ScenePoint& p) { return p ? p->name() : std::string(
 
 // A handler object with one record per level (all inactive, as in the scene file), each with
 // its own start and pick-up points, and a listener on all six announcements.
-class LevelStart : public ::testing::Test {
+class LevelStart : public GameTest {
 protected:
-    LevelStart() {
-        Time::reset();
-        GameConstants::resetForTests();
-    }
     ~LevelStart() override {
         unlisten();
-        Time::setTimeScale(1.0f);
-        GameConstants::resetForTests();
     }
 
     void build(std::vector<RecordShape> shapes) {
@@ -287,7 +282,9 @@ const PlannedLevel kPlan[] = {
     {18, false, false, false, false, 0}, {19, false, false, false, false, 0},
 };
 
-TEST(LevelData, EveryRecordOfTheSceneFileFollowsThePlan) {
+class LevelData : public GameTest {};
+
+TEST_F(LevelData, EveryRecordOfTheSceneFileFollowsThePlan) {
     Assets::setRoot(IRONWING_ASSET_DIR);
     Engine engine;
     Scene& scene = engine.loadSceneNow("level-data");

@@ -5,6 +5,7 @@
 #include "game/services/AdsUtility.h"
 #include "game/services/CustomAnalytics.h"
 #include "game/ui/SoundManager.h"
+#include "tests/game/GameTest.h"
 #include "kits/ads/RecordingAdService.h"
 #include "kits/analytics/AnalyticsSink.h"
 
@@ -32,23 +33,14 @@ namespace fs = std::filesystem;
 
 // "GamePlay" as the menus see it: both selection screens from their scene files, a sound
 // manager that journals its cues, a stand-in main menu and the scene flow that routes a load.
-class LevelSelection : public ::testing::Test {
+class LevelSelection : public GameTest {
 protected:
     LevelSelection() {
-        Time::reset();
-        Input::reset();
-        Journal::clear();
         log::clearLines();
-        GameConstants::resetForTests();
         AdsUtility::ad_Counter = 0;
         AdsUtility::resetConsentGate(true);
-        auto rec = std::make_unique<kits::RecordingAdService>();
-        ads = rec.get();
-        kits::AdService::setCurrent(std::move(rec));
-        kits::AnalyticsSink::setCurrent(kits::AnalyticsSink::make("recording", ""));
-        dir = fs::temp_directory_path() / ("iw-levelsel-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        KeyValueStore::open(dir);
+        ads = &useRecordingAds();
+        useRecordingAnalytics();
         Assets::setRoot(IRONWING_ASSET_DIR);
         ui.setScreenSize({1280, 720});
         engine.addSystem(&ui);
@@ -58,10 +50,6 @@ protected:
     }
     ~LevelSelection() override {
         engine.removeSystem(&ui);
-        kits::AdService::setCurrent(nullptr);
-        kits::AnalyticsSink::setCurrent(nullptr);
-        GameConstants::resetForTests();
-        fs::remove_all(dir);
     }
 
     void build(Scene& s) {
@@ -108,30 +96,13 @@ protected:
         ui.pointerDown(0, at);
         ui.pointerUp(0, at);
     }
-    int cues(const std::string& name, int on = -1) const {
-        int n = 0;
-        for (auto& e : Journal::channel("sound"))
-            if (e["cue"] == name && (on < 0 || (e.contains("on") && e["on"] == (on == 1)))) ++n;
-        return n;
-    }
-    std::vector<int> interstitials() const {
-        std::vector<int> out;
-        for (auto& e : Journal::channel("ads"))
-            if (e.contains("call") && e["call"] == "showInterstitial") out.push_back(e["placement"]);
-        return out;
-    }
     int adCalls(const std::string& name) const {
         return static_cast<int>(std::count_if(Journal::channel("ads").begin(), Journal::channel("ads").end(),
                                               [&](auto& e) { return e.contains("call") && e["call"] == name; }));
     }
-    bool logged(const std::string& text) const {
-        const auto& lines = log::lines();
-        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
-    }
     int stored(const std::string& key, int def) { return KeyValueStore::global().getInt(key, def); }
 
     kits::RecordingAdService* ads = nullptr;
-    fs::path dir;
     ui::UiSystem ui;
     Engine engine;
     int loads = 0;

@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include "game/services/AdsUtility.h"
+#include "tests/game/GameTest.h"
 #include <gtest/gtest.h>
 
 namespace iw::game {
@@ -22,31 +23,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class MainMenu : public ::testing::Test {
+class MainMenu : public GameTest {
 protected:
     MainMenu() {
-        Time::reset();
-        Journal::clear();
-        auto rec = std::make_unique<kits::RecordingAdService>();
-        rec->rateUsUrl = "https://rate.example.com/ironwing";
-        rec->moreAppsUrl = "https://apps.example.com/";
-        rec->supportEmail = "support@example.com";
-        kits::AdService::setCurrent(std::move(rec));
+        kits::RecordingAdService& ads = useRecordingAds();
+        ads.rateUsUrl = "https://rate.example.com/ironwing";
+        ads.moreAppsUrl = "https://apps.example.com/";
+        ads.supportEmail = "support@example.com";
         AdsUtility::resetConsentGate(true);
         MenuLinks::privacyPolicy = "https://example.com/privacy";
         MenuLinks::social = {"https://fb.example.com", "https://yt.example.com", "", "https://tw.example.com"};
         setUrlOpener([this](const std::string& u) { opened.push_back(u); return true; });
-        dir = fs::temp_directory_path() / ("iw-menu-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        KeyValueStore::open(dir);
         engine.setSceneBuilder([this](Scene& s, const std::string&) { build(s); });
     }
     ~MainMenu() override {
-        kits::AdService::setCurrent(nullptr);
-        setUrlOpener(nullptr);
         MenuLinks::privacyPolicy.clear();
         MenuLinks::social = {};
-        fs::remove_all(dir);
     }
     void build(Scene& s) {
         s.createObject("SoundManager")->addComponent<SoundManager>();
@@ -75,7 +67,6 @@ protected:
     bool promptShown() { return object("RatePrompt")->activeSelf(); }
     int storedInt(const char* key, int def) { return KeyValueStore::global().getInt(key, def); }
 
-    fs::path dir;
     Engine engine;
     std::vector<std::string> opened;
 };

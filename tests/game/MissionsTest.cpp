@@ -6,6 +6,7 @@
 #include "game/levels/RoofTopFireHandler.h"
 #include "game/levels/TriosLevelHandler.h"
 #include "game/levels/spwanMeteor.h"
+#include "tests/game/GameTest.h"
 
 #include "engine/anim/ClipPlayer.h"
 #include "engine/core/Engine.h"
@@ -33,19 +34,15 @@ constexpr double kStep = 0.01;
 
 // The scripted missions in a bare scene stepped at 100 frames per second, with physics for
 // the zones. Objects are made by the test; names are looked up anywhere in the scene.
-class Missions : public ::testing::Test {
+class Missions : public GameTest {
 protected:
     Missions() {
-        Time::reset();
         Random::seed(7);
-        GameConstants::resetForTests();
         engine.addSystem(&physics);
         scene = &engine.loadSceneNow("missions");
     }
     ~Missions() override {
         engine.removeSystem(&physics);
-        Time::setTimeScale(1);
-        GameConstants::resetForTests();
     }
     GameObject* make(const char* name, bool active = true, GameObject* parent = nullptr) {
         GameObject* o = scene->createObject(name, parent);

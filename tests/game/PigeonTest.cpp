@@ -8,6 +8,7 @@
 #include "game/levels/Spy_Office_Level.h"
 #include "game/levels/capture_picture.h"
 #include "game/ui/SoundManager.h"
+#include "tests/game/GameTest.h"
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
@@ -33,15 +34,9 @@ constexpr double kFrame = 1.0 / 60;
 
 // A scene with physics and the sound manager; the player is a kinematic box moved by hand into
 // and out of trigger boxes at the origin.
-class Pigeon : public ::testing::Test {
+class Pigeon : public GameTest {
 protected:
     Pigeon() {
-        Time::reset();
-        Journal::clear();
-        GameConstants::resetForTests();
-        dir = fs::temp_directory_path() / ("iw-pigeon-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        KeyValueStore::open(dir);
         engine.addSystem(&physics);
         scene = &engine.loadSceneNow("pigeon");
         scene->createObject("SoundManager")->addComponent<SoundManager>();
@@ -49,8 +44,6 @@ protected:
     }
     ~Pigeon() override {
         engine.removeSystem(&physics);
-        GameConstants::resetForTests();
-        fs::remove_all(dir);
     }
 
     GameObject* mover(const char* name, const char* tag) {
@@ -93,14 +86,8 @@ protected:
         who->transform().setPosition(kAway);
         frames(3);
     }
-    int cues(const std::string& name) const {
-        int n = 0;
-        for (auto& e : Journal::channel("sound")) n += e["cue"] == name;
-        return n;
-    }
 
     static constexpr glm::vec3 kAway{-50, 0, 0};
-    fs::path dir;
     Engine engine;
     PhysicsWorld physics;
     Scene* scene = nullptr;
@@ -348,7 +335,6 @@ TEST_F(Pigeon, RoofZoneStopsHeldMovementAndLeavingLiftsTheBlock) {
     // Leaving sets it even though nothing is held.
     leave(player);
     EXPECT_TRUE(manager->downCheck);
-    GamePlayManager::instance.reset();
 }
 
 // --- drop zone ------------------------------------------------------------------------------

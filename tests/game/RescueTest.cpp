@@ -9,6 +9,7 @@
 #include "game/levels/PickUpHandler.h"
 #include "game/ui/GpUiManager.h"
 #include "game/ui/SoundManager.h"
+#include "tests/game/GameTest.h"
 
 #include "engine/anim/AnimationClip.h"
 #include "engine/anim/Animator.h"
@@ -43,15 +44,9 @@ constexpr double kFrame = 1.0 / 60;
 constexpr double slack(int waits) { return (waits + 1) * kFrame; }
 
 // A scene with physics, the sound manager and a robot-sized body that is moved by hand.
-class Rescue : public ::testing::Test {
+class Rescue : public GameTest {
 protected:
     Rescue() {
-        Time::reset();
-        Journal::clear();
-        GameConstants::resetForTests();
-        dir = fs::temp_directory_path() / ("iw-rescue-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        KeyValueStore::open(dir);
         engine.addSystem(&physics);
         scene = &engine.loadSceneNow("rescue");
         scene->createObject("SoundManager")->addComponent<SoundManager>();
@@ -59,8 +54,6 @@ protected:
     }
     ~Rescue() override {
         engine.removeSystem(&physics);
-        GameConstants::resetForTests();
-        fs::remove_all(dir);
     }
 
     GameObject* mover(const char* name, const char* tag) {
@@ -105,15 +98,8 @@ protected:
         who->transform().setPosition(kAway);
         frames(3);
     }
-    int cues(const std::string& name, std::optional<bool> on = {}) const {
-        int n = 0;
-        for (auto& e : Journal::channel("sound"))
-            if (e["cue"] == name && (!on || (e.contains("on") && e["on"] == *on))) ++n;
-        return n;
-    }
 
     static constexpr glm::vec3 kAway{-50, 1, 0};
-    fs::path dir;
     Engine engine;
     PhysicsWorld physics;
     Scene* scene = nullptr;

@@ -1,33 +1,22 @@
 #pragma once
-#include "game/core/GameConstants.h"
 #include "game/gameplay/GamePlayManager.h"
 #include "game/gameplay/HeroControllerExtension.h"
 #include "game/ui/GpUiManager.h"
 #include "game/ui/SoundManager.h"
+#include "tests/game/GameTest.h"
 
-#include "engine/store/KeyValueStore.h"
 #include "engine/ui/Image.h"
-#include "kits/ads/RecordingAdService.h"
-#include "kits/analytics/AnalyticsSink.h"
-#include "tests/engine/physics/PhysicsFixture.h"
-
-#include <filesystem>
-#include <string>
 
 namespace iw::game {
 
 // A level in progress around the robot: the sound manager, the HUD with its bars, glow, fail
 // dialog and stamps (its objective dialog already closed), and the gameplay manager, which
 // wakes when the test hands it the robot.
-class RobotLevel : public test::PhysicsTest {
+class RobotLevel : public GamePhysicsTest {
 protected:
     RobotLevel() {
-        GameConstants::resetForTests();
-        kits::AdService::setCurrent(std::make_unique<kits::RecordingAdService>());
-        kits::AnalyticsSink::setCurrent(kits::AnalyticsSink::make("recording", ""));
-        dir = std::filesystem::temp_directory_path() / ("iw-robot-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dir);
-        KeyValueStore::open(dir);
+        useRecordingAds();
+        useRecordingAnalytics();
         scene->createObject("SoundManager")->addComponent<SoundManager>();
 
         GameObject* root = scene->createObject("HUD");
@@ -56,10 +45,6 @@ protected:
     }
     ~RobotLevel() override {
         if (managerObject) managerObject->setActive(false);
-        kits::AdService::setCurrent(nullptr);
-        kits::AnalyticsSink::setCurrent(nullptr);
-        GameConstants::resetForTests();
-        std::filesystem::remove_all(dir);
     }
 
     GameObject* child(const char* name, GameObject* parent, bool active = true) {
@@ -75,21 +60,6 @@ protected:
         frames(1);
     }
 
-    // Sound cues in the journal; `on` picks the switched cues that were turned on (or off).
-    int cues(const std::string& name) const {
-        int n = 0;
-        for (auto& e : Journal::channel("sound"))
-            if (e["cue"] == name) ++n;
-        return n;
-    }
-    int cues(const std::string& name, bool on) const {
-        int n = 0;
-        for (auto& e : Journal::channel("sound"))
-            if (e["cue"] == name && e.value("on", !on) == on) ++n;
-        return n;
-    }
-
-    std::filesystem::path dir;
     GpUiManager* hud = nullptr;
     GameObject* glow = nullptr;
     GameObject* failDialog = nullptr;

@@ -6,6 +6,7 @@
 #include "game/menus/RobotSelectionHandler.h"
 #include "game/services/AdsUtility.h"
 #include "game/ui/SoundManager.h"
+#include "tests/game/GameTest.h"
 #include "kits/ads/RecordingAdService.h"
 #include "kits/analytics/AnalyticsSink.h"
 
@@ -41,23 +42,14 @@ const std::string kRoot = "/RobotSelection";
 const std::string kScreen = kRoot + "/Screen";
 
 // Both selection screens from their scene files inside a routed "GamePlay", as the game has them.
-class RobotSelection : public ::testing::Test {
+class RobotSelection : public GameTest {
 protected:
     RobotSelection() {
-        Time::reset();
-        Input::reset();
-        Journal::clear();
         log::clearLines();
-        GameConstants::resetForTests();
         AdsUtility::ad_Counter = 0;
         AdsUtility::resetConsentGate(true);
-        auto rec = std::make_unique<kits::RecordingAdService>();
-        ads = rec.get();
-        kits::AdService::setCurrent(std::move(rec));
-        kits::AnalyticsSink::setCurrent(kits::AnalyticsSink::make("recording", ""));
-        dir = fs::temp_directory_path() / ("iw-robotsel-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        KeyValueStore::open(dir);
+        ads = &useRecordingAds();
+        useRecordingAnalytics();
         Assets::setRoot(IRONWING_ASSET_DIR);
         ui.setScreenSize({1280, 720});
         engine.addSystem(&ui);
@@ -67,10 +59,6 @@ protected:
     }
     ~RobotSelection() override {
         engine.removeSystem(&ui);
-        kits::AdService::setCurrent(nullptr);
-        kits::AnalyticsSink::setCurrent(nullptr);
-        GameConstants::resetForTests();
-        fs::remove_all(dir);
     }
 
     void build(Scene& s) {
@@ -123,29 +111,12 @@ protected:
     bool pulsing(const Ref<GameObject>& o) { return o->getComponent<ClipPlayer>()->isPlaying(); }
     float scale(const Ref<GameObject>& o) { return o->transform().localScale().x; }
     std::string text(const Ref<ui::Text>& t) { return t->text; }
-    int cues(const std::string& name, int on = -1) const {
-        int n = 0;
-        for (auto& e : Journal::channel("sound"))
-            if (e["cue"] == name && (on < 0 || (e.contains("on") && e["on"] == (on == 1)))) ++n;
-        return n;
-    }
-    std::vector<int> interstitials() const {
-        std::vector<int> out;
-        for (auto& e : Journal::channel("ads"))
-            if (e.contains("call") && e["call"] == "showInterstitial") out.push_back(e["placement"]);
-        return out;
-    }
-    bool logged(const std::string& text) const {
-        const auto& lines = log::lines();
-        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
-    }
     int price(int robot) { return handler().costDetails.at(static_cast<size_t>(robot)); }
     void showRobot(int robot) {
         for (int i = 0; i < robot; ++i) handler().ArrowClicked(false);
     }
 
     kits::RecordingAdService* ads = nullptr;
-    fs::path dir;
     ui::UiSystem ui;
     Engine engine;
     int loads = 0;

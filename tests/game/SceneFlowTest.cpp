@@ -5,6 +5,7 @@
 #include "game/core/SplashVideo.h"
 #include "game/services/AdsUtility.h"
 #include "game/ui/SoundManager.h"
+#include "tests/game/GameTest.h"
 #include "kits/ads/RecordingAdService.h"
 #include "kits/analytics/AnalyticsSink.h"
 #include "kits/motorbike/BikeFollowCamera.h"
@@ -27,28 +28,16 @@ namespace {
 namespace fs = std::filesystem;
 
 // A "GamePlay" scene with every object the scene flow touches, built in code.
-class SceneFlow : public ::testing::Test {
+class SceneFlow : public GameTest {
 protected:
     SceneFlow() {
-        Time::reset();
-        Journal::clear();
-        GameConstants::resetForTests();
         AdsUtility::ad_Counter = 0;
         AdsUtility::resetConsentGate(true);
-        kits::AdService::setCurrent(std::make_unique<kits::RecordingAdService>());
-        kits::AnalyticsSink::setCurrent(kits::AnalyticsSink::make("recording", ""));
-        dir = fs::temp_directory_path() / ("iw-flow-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        KeyValueStore::open(dir);
+        useRecordingAds();
+        useRecordingAnalytics();
         engine.setSceneBuilder([this](Scene& s, const std::string& name) {
             if (name == "GamePlay") build(s);
         });
-    }
-    ~SceneFlow() override {
-        kits::AdService::setCurrent(nullptr);
-        kits::AnalyticsSink::setCurrent(nullptr);
-        GameConstants::resetForTests();
-        fs::remove_all(dir);
     }
 
     void build(Scene& s) {
@@ -105,7 +94,6 @@ protected:
         engine.loadSceneNow("GamePlay");
     }
 
-    fs::path dir;
     Engine engine;
 };
 
@@ -243,7 +231,9 @@ TEST_F(SceneFlow, OneSecondTakeShowsTheCutSceneRootAfterTwoSeconds) {
     EXPECT_TRUE(active("/Character/CutScene"));
 }
 
-TEST(SceneFlowGroups, LevelNumbersToGroups) {
+class SceneFlowGroups : public GameTest {};
+
+TEST_F(SceneFlowGroups, LevelNumbersToGroups) {
     using G = GameManager::Group;
     for (int n = 0; n < 20; ++n) {
         const G want = (n == 2 || n == 4 || n == 6 || n == 9) ? G::Flight : (n >= 11 && n <= 13) ? G::Bike : G::Robot;
@@ -252,10 +242,9 @@ TEST(SceneFlowGroups, LevelNumbersToGroups) {
 }
 
 // The splash scene: video, then 0.1 s later the loading image and the background load.
-class Splash : public ::testing::Test {
+class Splash : public GameTest {
 protected:
     Splash() {
-        Time::reset();
         engine.setSceneBuilder([this](Scene& s, const std::string& name) {
             built.push_back(name);
             if (name != "Splash") return;
@@ -313,8 +302,10 @@ TEST_F(Splash, WithoutTouchTheVideoPlaysToItsEnd) {
     EXPECT_EQ(built.back(), "GamePlay");
 }
 
+class LoadingOverlay : public GameTest {};
+
 // The loading overlay fades in steps at least 0.05 s apart and stops at zero.
-TEST(LoadingOverlay, FadesOutInStepsAndStops) {
+TEST_F(LoadingOverlay, FadesOutInStepsAndStops) {
     struct Row {
         float step;
         int steps;
@@ -347,8 +338,9 @@ TEST(LoadingOverlay, FadesOutInStepsAndStops) {
     }
 }
 
-TEST(MenuBackdrop, ShotTimelineAndTheCityStaysOn) {
-    Time::reset();
+class MenuBackdrop : public GameTest {};
+
+TEST_F(MenuBackdrop, ShotTimelineAndTheCityStaysOn) {
     Engine engine;
     engine.setSceneBuilder([](Scene&, const std::string&) {});
     Scene& s = engine.loadSceneNow("menu");

@@ -1,6 +1,7 @@
 #include "game/services/AdsUtility.h"
 #include "game/services/ConsentScript.h"
 #include "game/services/CustomAnalytics.h"
+#include "tests/game/GameTest.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/Journal.h"
@@ -19,26 +20,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class Services : public ::testing::Test {
+class Services : public GameTest {
 protected:
     Services() {
-        Journal::clear();
         AdsUtility::ad_Counter = 0;
         AdsUtility::resetConsentGate(true);
-        auto rec = std::make_unique<kits::RecordingAdService>();
-        ads = rec.get();
-        kits::AdService::setCurrent(std::move(rec));
-        kits::AnalyticsSink::setCurrent(kits::AnalyticsSink::make("recording", ""));
-        dir = fs::temp_directory_path() / ("iw-services-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        KeyValueStore::open(dir);
+        ads = &useRecordingAds();
+        useRecordingAnalytics();
         setUrlOpener([this](const std::string& u) { opened.push_back(u); return true; });
-    }
-    ~Services() override {
-        kits::AdService::setCurrent(nullptr);
-        kits::AnalyticsSink::setCurrent(nullptr);
-        setUrlOpener(nullptr);
-        fs::remove_all(dir);
     }
     std::vector<std::string> calls(const std::string& name, const char* key) {
         std::vector<std::string> out;
@@ -46,13 +35,7 @@ protected:
             if (e["call"] == name) out.push_back(e[key].dump());
         return out;
     }
-    std::vector<std::string> events() {
-        std::vector<std::string> out;
-        for (auto& e : Journal::channel("analytics")) out.push_back(e["event"]);
-        return out;
-    }
     kits::RecordingAdService* ads = nullptr;
-    fs::path dir;
     std::vector<std::string> opened;
 };
 
@@ -113,7 +96,7 @@ TEST_F(Services, AnalyticsNamesAndCaughtFailures) {
     CustomAnalytics::logDesignEvent(" Back To Level Selection Screen.");
     CustomAnalytics::logLevelCompleted("LevelCompleted", "4");
     CustomAnalytics::logLevelFailed("Level Failed", "10");
-    EXPECT_EQ(events(), (std::vector<std::string>{"_Back_To_Level_Selection_Screen.", "level_completed_LevelCompleted_4",
+    EXPECT_EQ(entries("analytics", "event"), (std::vector<std::string>{"_Back_To_Level_Selection_Screen.", "level_completed_LevelCompleted_4",
                                                   "level_failed_Level_Failed_10"}));
     struct Broken : kits::AnalyticsSink {
         std::string backendName() const override { return "broken"; }

@@ -2,6 +2,7 @@
 #include "game/ui/SoundManager.h"
 #include "game/ui/screenRotation.h"
 #include "game/ui/settings.h"
+#include "tests/game/GameTest.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -37,27 +38,16 @@ const auto reg = registerComponent<TiltReceiver>("TiltReceiverForTests", [](Type
     t.op("SetInitialAccelValue", &TiltReceiver::SetInitialAccelValue);
 });
 
-class Settings : public ::testing::Test {
+class Settings : public GameTest {
 protected:
     Settings() {
-        Time::reset();
-        Journal::clear();
-        Input::reset();
-        dir = fs::temp_directory_path() / ("iw-settings-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        KeyValueStore::open(dir);
         engine.setSceneBuilder([](Scene&, const std::string&) {});
         scene = &engine.loadSceneNow("settings");
-    }
-    ~Settings() override {
-        Input::reset();
-        fs::remove_all(dir);
     }
     void seconds(double s) {
         const double end = Time::time() + s;
         while (Time::time() < end - 1e-6) engine.frame(1.0 / 60);
     }
-    fs::path dir;
     Engine engine;
     Scene* scene = nullptr;
 };

@@ -1,4 +1,5 @@
 #include "game/ui/SoundManager.h"
+#include "tests/game/GameTest.h"
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
@@ -23,20 +24,14 @@ std::shared_ptr<AudioClip> tone(const char* name, bool looped = false) {
     return std::make_shared<AudioClip>(name, 1, 44100, std::move(samples));
 }
 
-class Sounds : public ::testing::Test {
+class Sounds : public GameTest {
 protected:
     Sounds() {
-        Time::reset();
-        Journal::clear();
         Random::seed(3);
-        dir = fs::temp_directory_path() / ("iw-sound-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        KeyValueStore::open(dir);
         engine.addSystem(&audio);
     }
     ~Sounds() override {
         engine.removeSystem(&audio);
-        fs::remove_all(dir);
     }
 
     SoundManager* make() {
@@ -86,7 +81,6 @@ protected:
         return out;
     }
 
-    fs::path dir;
     AudioSystem audio{AudioOutput::recording};
     Engine engine;
     Scene* scene = nullptr;

@@ -2,6 +2,7 @@
 #include "game/core/GameConstants.h"
 #include "game/core/StoredKeys.h"
 #include "game/core/StoredValues.h"
+#include "tests/game/GameTest.h"
 
 #include "engine/store/KeyValueStore.h"
 
@@ -14,17 +15,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class StoredProgress : public ::testing::Test {
+class StoredProgress : public GameTest {
 protected:
-    StoredProgress() {
-        dir = fs::temp_directory_path() / ("iw-progress-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        KeyValueStore::open(dir);
-        GameConstants::resetForTests();
-    }
-    ~StoredProgress() override { fs::remove_all(dir); }
     KeyValueStore& store() { return KeyValueStore::global(); }
-    fs::path dir;
 };
 
 TEST_F(StoredProgress, FirstLaunchReadsTheDefaults) {
@@ -100,7 +93,9 @@ TEST_F(StoredProgress, GameConstantsStartValuesAndLevelKinds) {
 
 using namespace datetime;
 
-TEST(DailyRewardText, BinaryDateTimeIsLocalMarkedAndRoundTrips) {
+class DailyRewardText : public GameTest {};
+
+TEST_F(DailyRewardText, BinaryDateTimeIsLocalMarkedAndRoundTrips) {
     auto now = Clock::now();
     int64_t bin = toBinaryLocal(now);
     EXPECT_LT(bin, 0) << "stored local times are negative";
@@ -115,7 +110,7 @@ TEST(DailyRewardText, BinaryDateTimeIsLocalMarkedAndRoundTrips) {
     EXPECT_EQ(ticksFromTimePoint(Clock::time_point(std::chrono::seconds(1767225600))), 639'028'224'000'000'000);
 }
 
-TEST(DailyRewardText, BinaryTextParserRejectsBadText) {
+TEST_F(DailyRewardText, BinaryTextParserRejectsBadText) {
     for (const char* bad : {"", "-", "12a", " 12", "12 ", "+5", "007", "99999999999999999999", "1.5", "0x10"})
         EXPECT_FALSE(parseBinary(bad)) << "'" << bad << "'";
     EXPECT_EQ(parseBinary("0"), 0);
@@ -128,7 +123,7 @@ TEST(DailyRewardText, BinaryTextParserRejectsBadText) {
 
 // Every date the decoder accepts (years 1-9999) converts without overflow: the clock itself
 // spans only about 1677-2262, so conversions clamp to its ends.
-TEST(DailyRewardText, DatesAcrossTheWholeRangeConvertSafely) {
+TEST_F(DailyRewardText, DatesAcrossTheWholeRangeConvertSafely) {
     for (int64_t t : {int64_t{0}, int64_t{1}, kUnixEpochTicks, kMaxTicks / 2, kMaxTicks}) {
         SCOPED_TRACE(t);
         auto ticks = fromBinary(static_cast<int64_t>(static_cast<uint64_t>(t) | (uint64_t{1} << 63)));
@@ -141,7 +136,7 @@ TEST(DailyRewardText, DatesAcrossTheWholeRangeConvertSafely) {
     }
 }
 
-TEST(DailyRewardText, SpanTextFormsAndRoundTrips) {
+TEST_F(DailyRewardText, SpanTextFormsAndRoundTrips) {
     struct Case {
         int64_t ticks;
         const char* text;
@@ -162,7 +157,7 @@ TEST(DailyRewardText, SpanTextFormsAndRoundTrips) {
     EXPECT_EQ(parseSpan("00:00:00.5"), 5'000'000) << "a short fraction is tenths, not ticks";
 }
 
-TEST(DailyRewardText, SpanParserRejectsBadText) {
+TEST_F(DailyRewardText, SpanParserRejectsBadText) {
     for (const char* bad : {"", "1:02:03", "01:02", "24:00:00", "00:60:00", "00:00:60", "01:02:03.", "01:02:03.12345678",
                             "x.01:02:03", "1.2.01:02:03", "--01:02:03", "01:02:03 ", "01-02-03", "99999999.00:00:00",
                             ".01:02:03", "01:02:03.abc"})

@@ -4,6 +4,7 @@
 #include "game/levels/Spawner.h"
 #include "game/levels/StartPositionChanger.h"
 #include "game/levels/TrafficController.h"
+#include "tests/game/GameTest.h"
 
 #include "engine/anim/AnimationClip.h"
 #include "engine/anim/ClipPlayer.h"
@@ -26,17 +27,14 @@ namespace {
 
 constexpr double kFrame = 1.0 / 60;
 
-class CityLife : public ::testing::Test {
+class CityLife : public GameTest {
 protected:
     CityLife() {
-        Time::reset();
-        GameConstants::resetForTests();
         engine.addSystem(&physics);
         scene = &engine.loadSceneNow("traffic");
     }
     ~CityLife() override {
         engine.removeSystem(&physics);
-        GameConstants::resetForTests();
     }
 
     void frames(int n) {

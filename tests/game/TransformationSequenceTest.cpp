@@ -1,4 +1,5 @@
 #include "game/gameplay/TransformationSequence.h"
+#include "tests/game/GameTest.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -11,11 +12,9 @@
 namespace iw::game {
 namespace {
 
-class Transformation : public ::testing::Test {
+class Transformation : public GameTest {
 protected:
     Transformation() {
-        Time::reset();
-        Time::setTimeScale(1.0f);
         scene = &engine.loadSceneNow("transform");
         GameObject* root = scene->createObject("Parts");
         seq = root->addComponent<TransformationSequence>();

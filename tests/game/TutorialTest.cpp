@@ -2,6 +2,7 @@
 #include "game/levels/TutorialWalkPoint.h"
 #include "game/levels/Tutorial_Show_Enabler.h"
 #include "game/ui/SoundManager.h"
+#include "tests/game/GameTest.h"
 
 #include "engine/anim/Animator.h"
 #include "engine/anim/ClipPlayer.h"
@@ -45,15 +46,9 @@ struct Heard {
 
 // The tutorial's scene: its panel, fly button, hints, black image, the joystick, the robot (a
 // body moved by hand), the start point and the two walk points, with physics for the points.
-class Tutorial : public ::testing::Test {
+class Tutorial : public GameTest {
 protected:
     Tutorial() {
-        Time::reset();
-        Journal::clear();
-        Input::reset();
-        dir = fs::temp_directory_path() / ("iw-tutorial-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        KeyValueStore::open(dir);
         engine.addSystem(&physics);
         scene = &engine.loadSceneNow("tutorial");
         scene->createObject("SoundManager")->addComponent<SoundManager>();
@@ -97,8 +92,6 @@ protected:
     }
     ~Tutorial() override {
         engine.removeSystem(&physics);
-        Input::reset();
-        fs::remove_all(dir);
     }
 
     GameObject* shown(const char* name, bool on) {
@@ -135,7 +128,6 @@ protected:
     }
 
     static constexpr glm::vec3 kAway{-50, 1, 0};
-    fs::path dir;
     Engine engine;
     PhysicsWorld physics;
     Scene* scene = nullptr;

@@ -3,6 +3,7 @@
 #include "game/cutscenes/ScaleTween.h"
 #include "game/cutscenes/TweenManager.h"
 #include "game/cutscenes/TweenManager3D.h"
+#include "tests/game/GameTest.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -18,14 +19,12 @@ namespace iw::game {
 namespace {
 
 // Objects are built inactive, set up by the test, then enabled; 100 frames per second.
-class TweenHelpers : public ::testing::Test {
+class TweenHelpers : public GameTest {
 protected:
     TweenHelpers() {
-        Time::reset();
         engine.setSceneBuilder([](Scene&, const std::string&) {});
         engine.loadSceneNow("GamePlay");
     }
-    ~TweenHelpers() override { Time::setTimeScale(1); }
     GameObject* make(const char* name) {
         GameObject* o = engine.scene().createObject(name);
         o->setActive(false);

@@ -6,6 +6,7 @@
 #include "game/core/GameConstants.h"
 #include "game/ui/GpUiManager.h"
 #include "game/ui/SoundManager.h"
+#include "tests/game/GameTest.h"
 
 #include "engine/anim/ClipPlayer.h"
 #include "engine/core/Engine.h"
@@ -40,16 +41,10 @@ AnimationClip clipNamed(const std::string& name, float length = 1.0f) {
 // The bodies, cameras, buttons and control sets of the three vehicle modes, built in code. The
 // manager starts with the robot on foot; its conversion routine of level 3 waits 12 s, which
 // no test here reaches before it looks at the buttons it shows.
-class VehicleModes : public ::testing::Test {
+class VehicleModes : public GameTest {
 protected:
     VehicleModes() {
-        Time::reset();
-        Journal::clear();
-        GameConstants::resetForTests();
         GameConstants::currentLevel = 3;
-        dir = fs::temp_directory_path() / ("iw-vehicles-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        KeyValueStore::open(dir);
         engine.setSceneBuilder([](Scene&, const std::string&) {});
         scene = &engine.loadSceneNow("gameplay");
         scene->createObject("SoundManager")->addComponent<SoundManager>();
@@ -119,8 +114,6 @@ protected:
     }
     ~VehicleModes() override {
         managerObject->setActive(false);
-        GameConstants::resetForTests();
-        fs::remove_all(dir);
     }
 
     GameObject* object(const char* name, bool active = true, GameObject* parent = nullptr) {
@@ -158,7 +151,6 @@ protected:
         seconds(3.6);
     }
 
-    fs::path dir;
     Engine engine;
     Scene* scene = nullptr;
     GpUiManager* hud = nullptr;

@@ -9,6 +9,7 @@
 #include "game/levels/LevelHandler.h"
 #include "game/ui/GpUiManager.h"
 #include "game/ui/SoundManager.h"
+#include "tests/game/GameTest.h"
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
@@ -48,16 +49,10 @@ std::shared_ptr<AudioClip> tone(const char* name) {
 
 // A robot with both mini-guns and the launcher, the HUD parts the weapons talk to, the sound
 // manager and a gameplay manager, built in code; enemies are added by each test.
-class Weapons : public ::testing::Test {
+class Weapons : public GameTest {
 protected:
     Weapons() {
-        Time::reset();
-        Journal::clear();
         Random::seed(3);
-        GameConstants::resetForTests();
-        dir = fs::temp_directory_path() / ("iw-weapons-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        KeyValueStore::open(dir);
         engine.addSystem(&physics);
         scene = &engine.loadSceneNow("weapons");
 
@@ -112,10 +107,7 @@ protected:
     }
     ~Weapons() override {
         if (GameObject* m = scene->find("GamePlayManager")) m->setActive(false);
-        Time::setTimeScale(1.0f);
-        GameConstants::resetForTests();
         engine.removeSystem(&physics);
-        fs::remove_all(dir);
     }
 
     // A gun as the robot carries it: its aim line runs 50 m straight ahead at its own height.
@@ -186,7 +178,6 @@ protected:
     }
     std::string bar() const { return enemyText->text; }
 
-    fs::path dir;
     AudioSystem audio{AudioOutput::recording};
     Engine engine;
     PhysicsWorld physics;
