@@ -10,9 +10,11 @@
 #include "game/levels/AmbulanceHandler.h"
 #include "game/levels/DamageManager.h"
 #include "game/levels/DropPerson.h"
+#include "game/levels/EnemyDead.h"
 #include "game/levels/FinalSpotHandler.h"
 #include "game/levels/HiestHandler.h"
 #include "game/levels/LevelHandler.h"
+#include "game/levels/NoEntryPegion.h"
 #include "game/levels/PersonHitHandler.h"
 #include "game/levels/PersonSwitchingHandler.h"
 #include "game/levels/petrolPumpBlastHandler.h"
@@ -220,6 +222,9 @@ void GamePlayManager::wire(bool on) {
     link(on, FinalSpotHandler::LevelCompleteHandler, this, &M::LevelCompleteHandler);
     link(on, Plant_Bomb::LevelCompleteHandler, this, &M::LevelCompleteHandler);
     link(on, kits::EnemyDamage::EnemyKilled, this, &M::EnemyKilled);
+    link(on, EnemyDead::PlaneDowned, this, &M::EnemyKilled);
+    link(on, DamageManager::JetHit, this, &M::JethealthBar);
+    link(on, NoEntryPegion::InNoEntryZone, this, &M::InNoEntryZone);
     link(on, LevelEndHandler::OnNextPressed, this, &M::OnNextPressed);
     link(on, LevelEndHandler::OnRestartPressed, this, &M::OnRestartPressed);
     link(on, kits::HeroCtrl::RobotFlyingStopped, this, &M::RobotFlyingStopped);
@@ -495,9 +500,7 @@ void GamePlayManager::EnemyKilled() {
     if (GameConstants::currentLevel != 17) extension->AddHealth(10.0f);
 }
 
-void GamePlayManager::EnemyDied() {
-    if (GamePlayManager* manager = instance.get()) manager->EnemyKilled();
-}
+void GamePlayManager::InNoEntryZone(bool inside) { downCheck = !inside; }
 
 // The flying bike's intake when it has one, else the jet of a jet level, which flies alone.
 void GamePlayManager::JethealthBar() {

@@ -174,10 +174,10 @@ public:
     void RocketFired(GameObject* enemy, HomingMissile_Launcher* missile);
     void SetYAxis(int minY, int maxY);
     void EnemyKilled();
-    // The jet levels' kills, which reach the manager of the current scene through instance.
-    static void EnemyDied();
     // The flight body took a hit it survived: a fifth off the health bar.
     void JethealthBar();
+    // The pigeon in a no-entry zone: its held up/down movement stops.
+    void InNoEntryZone(bool inside);
     void TutuorialEnd();
     void OnNextPressed();
     void OnRestartPressed();

@@ -1,7 +1,6 @@
 #include "game/levels/DamageManager.h"
 #include "game/ui/SoundManager.h"
 #include "game/core/GameConstants.h"
-#include "game/gameplay/GamePlayManager.h"
 #include "game/levels/PlayerController.h"
 
 #include "kits/flight/OnDeathHook.h"
@@ -30,7 +29,6 @@ static const auto reg = registerComponent<DamageManager>("DamageManager", [](Typ
         .field("Effect", &D::Effect)
         .field("HP", &D::HP)
         .field("HPmax", &D::HPmax)
-        .field("GameManager", &D::GameManager)
         .op("ApplyDamage", &D::ApplyDamageAmount);
 });
 
@@ -41,10 +39,7 @@ void DamageManager::ApplyDamage(float damage, GameObject* killer) {
     if (dead_ || HP <= 0.0f) return;
     playHitSound();
     HP -= damage;
-    if (getComponent<PlayerController>()) {
-        GamePlayManager* manager = GameManager ? GameManager.get() : GamePlayManager::instance.get();
-        if (manager) manager->JethealthBar();
-    }
+    if (getComponent<PlayerController>()) JetHit.raise();
     if (HP > 0.0f) return;
     dead_ = true;
     GameConstants::reasonOfFailure = 1;

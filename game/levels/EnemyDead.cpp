@@ -1,5 +1,4 @@
 #include "game/levels/EnemyDead.h"
-#include "game/gameplay/GamePlayManager.h"
 #include "game/levels/PlayerController.h"
 
 #include "engine/core/GameObject.h"
@@ -13,7 +12,7 @@ static const auto reg = registerComponent<EnemyDead>("EnemyDead");
 void EnemyDead::OnDead(GameObject* killer) {
     if (!killer || !killer->getComponentInChildren<PlayerController>(true)) return;
     log::info("Yes");
-    GamePlayManager::EnemyDied();
+    PlaneDowned.raise();
 }
 
 } // namespace iw::game

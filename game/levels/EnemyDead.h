@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/core/Event.h"
 #include "kits/flight/OnDeathHook.h"
 
 namespace iw::game {
@@ -7,6 +8,9 @@ namespace iw::game {
 // object carrying a PlayerController, or holding one below it) dealt the final hit.
 class EnemyDead : public kits::OnDeathHook {
 public:
+    // A plane the jet shot down; the gameplay manager counts it.
+    static inline Event<> PlaneDowned;
+
     void OnDead(GameObject* killer) override;
 };
 

@@ -1,5 +1,4 @@
 #include "game/levels/NoEntryPegion.h"
-#include "game/gameplay/GamePlayManager.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -15,13 +14,13 @@ void NoEntryPegion::onTriggerEnter(Collider& other) {
     log::info("{}", o.name());
     if (!o.compareTag(kZoneTag)) return;
     log::info("in collider");
-    if (GamePlayManager* m = GamePlayManager::instance.get()) m->downCheck = false;
+    InNoEntryZone.raise(true);
 }
 
 // Leaving only lifts the block: a button still held has to be pressed again to move.
 void NoEntryPegion::onTriggerExit(Collider& other) {
     if (!other.gameObject().compareTag(kZoneTag)) return;
-    if (GamePlayManager* m = GamePlayManager::instance.get()) m->downCheck = true;
+    InNoEntryZone.raise(false);
 }
 
 } // namespace iw::game

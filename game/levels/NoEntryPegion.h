@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 
 namespace iw::game {
 
@@ -8,6 +9,8 @@ namespace iw::game {
 class NoEntryPegion : public Component {
 public:
     static constexpr const char* kZoneTag = "BankRoofNoEntry";
+    // Entering (true) and leaving (false) a zone; the gameplay manager holds the movement.
+    static inline Event<bool> InNoEntryZone;
 
 protected:
     void onTriggerEnter(Collider& other) override;

@@ -26,6 +26,9 @@
 #include "game/ui/LevelEndHandler.h"
 #include "game/ui/PauseHandler.h"
 #include "game/ui/SoundManager.h"
+#include "game/levels/DamageManager.h"
+#include "game/levels/NoEntryPegion.h"
+#include "game/levels/EnemyDead.h"
 #include "tests/game/GameTest.h"
 
 #include "kits/enemy/EnemyAttack.h"
@@ -119,6 +122,9 @@ const std::vector<Subscription>& subscriptions() {
         row("MiniGun_FireScript_Handler.SetYAxis", MiniGun_FireScript_Handler::SetYAxis),
         row("HomingMissile_Launcher.RocketFired", HomingMissile_Launcher::RocketFired),
         row("EnemyDamage.EnemyKilled", kits::EnemyDamage::EnemyKilled),
+        row("EnemyDead.PlaneDowned", EnemyDead::PlaneDowned),
+        row("DamageManager.JetHit", DamageManager::JetHit),
+        row("NoEntryPegion.InNoEntryZone", NoEntryPegion::InNoEntryZone),
     };
     return rows;
 }
@@ -371,7 +377,7 @@ TEST_F(GamePlay, TallyAndWeaponButtonsShowOnlyWhereTheLevelHasThem) {
     seconds(10.2);
     EXPECT_EQ(enemyText->text, "0/0");
     EXPECT_FALSE(tally->activeSelf()) << "a level without a count has no tally";
-    GamePlayManager::EnemyDied(); // a kill where nothing was counted (the jet level's planes)
+    EnemyDead::PlaneDowned.raise(); // a kill where nothing was counted (the jet level's planes)
     frames(1);
     EXPECT_FALSE(tally->activeSelf());
 

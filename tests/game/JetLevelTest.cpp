@@ -71,7 +71,6 @@ protected:
         player = jet->addComponent<PlayerController>();
         player->controls = {hidden};
         damage = jet->addComponent<DamageManager>();
-        damage->GameManager = manager;
         jet->addComponent<PlayerDead>()->gpUiManager = hud;
         crash = jet->addComponent<PlaneCollisionDetection>();
         crash->levelFailDialog = failDialog;

@@ -9,6 +9,7 @@
 #include "game/levels/LevelHandler.h"
 #include "game/ui/GpUiManager.h"
 #include "game/ui/SoundManager.h"
+#include "game/levels/EnemyDead.h"
 #include "tests/game/GameTest.h"
 
 #include "engine/audio/AudioClip.h"
@@ -281,10 +282,10 @@ INSTANTIATE_TEST_SUITE_P(Levels, Tally, ::testing::Values(
     TallyCase{"special_level_with_a_fixed_count_short_of_it", 13, 1, 6, 5, "5/6", false, 50, 5, 6}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Weapons, JetKillsReachTheLiveManagerThroughItsInstance) {
+TEST_F(Weapons, JetKillsReachTheLiveManager) {
     GameConstants::currentLevel = 6;
     manager->totalEnemiesToKill = 2;
-    GamePlayManager::EnemyDied();
+    EnemyDead::PlaneDowned.raise();
     EXPECT_EQ(manager->enemiesKilledSoFar, 1);
 }
 
