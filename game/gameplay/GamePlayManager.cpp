@@ -224,7 +224,7 @@ void GamePlayManager::wire(bool on) {
     link(on, kits::EnemyDamage::EnemyKilled, this, &M::EnemyKilled);
     link(on, EnemyDead::PlaneDowned, this, &M::EnemyKilled);
     link(on, DamageManager::JetHit, this, &M::JethealthBar);
-    link(on, NoEntryPegion::InNoEntryZone, this, &M::InNoEntryZone);
+    link(on, NoEntryPegion::SetAltitudeHeld, this, &M::SetAltitudeHeld);
     link(on, LevelEndHandler::OnNextPressed, this, &M::OnNextPressed);
     link(on, LevelEndHandler::OnRestartPressed, this, &M::OnRestartPressed);
     link(on, kits::HeroCtrl::RobotFlyingStopped, this, &M::RobotFlyingStopped);
@@ -500,7 +500,7 @@ void GamePlayManager::EnemyKilled() {
     if (GameConstants::currentLevel != 17) extension->AddHealth(10.0f);
 }
 
-void GamePlayManager::InNoEntryZone(bool inside) { downCheck = !inside; }
+void GamePlayManager::SetAltitudeHeld(bool held) { downCheck = held; }
 
 // The flying bike's intake when it has one, else the jet of a jet level, which flies alone.
 void GamePlayManager::JethealthBar() {

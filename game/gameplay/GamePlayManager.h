@@ -176,8 +176,8 @@ public:
     void EnemyKilled();
     // The flight body took a hit it survived: a fifth off the health bar.
     void JethealthBar();
-    // The pigeon in a no-entry zone: its held up/down movement stops.
-    void InNoEntryZone(bool inside);
+    // A no-entry zone stops the held altitude movement (false); leaving it lifts the block (true).
+    void SetAltitudeHeld(bool held);
     void TutuorialEnd();
     void OnNextPressed();
     void OnRestartPressed();

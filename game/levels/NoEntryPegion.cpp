@@ -14,13 +14,13 @@ void NoEntryPegion::onTriggerEnter(Collider& other) {
     log::info("{}", o.name());
     if (!o.compareTag(kZoneTag)) return;
     log::info("in collider");
-    InNoEntryZone.raise(true);
+    SetAltitudeHeld.raise(false);
 }
 
 // Leaving only lifts the block: a button still held has to be pressed again to move.
 void NoEntryPegion::onTriggerExit(Collider& other) {
     if (!other.gameObject().compareTag(kZoneTag)) return;
-    InNoEntryZone.raise(false);
+    SetAltitudeHeld.raise(true);
 }
 
 } // namespace iw::game

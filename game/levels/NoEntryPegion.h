@@ -9,8 +9,9 @@ namespace iw::game {
 class NoEntryPegion : public Component {
 public:
     static constexpr const char* kZoneTag = "BankRoofNoEntry";
-    // Entering (true) and leaving (false) a zone; the gameplay manager holds the movement.
-    static inline Event<bool> InNoEntryZone;
+    // Entering a zone stops the held up/down movement (false); leaving lifts the block (true).
+    // The gameplay manager listens.
+    static inline Event<bool> SetAltitudeHeld;
 
 protected:
     void onTriggerEnter(Collider& other) override;

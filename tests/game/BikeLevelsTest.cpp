@@ -41,13 +41,7 @@ protected:
         o->setActive(active);
         return o;
     }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) engine.frame(1.0 / 60);
-    }
-    void seconds(double s) { frames(static_cast<int>(s * 60 + 0.5)); }
 
-    Engine engine;
-    Scene* scene = nullptr;
     GpUiManager* hud = nullptr;
 };
 

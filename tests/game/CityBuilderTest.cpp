@@ -236,12 +236,11 @@ TEST_F(ShippedCity, StreetsLieOnTheGrid) {
 
 // ---- the built city in a headless scene ----
 
-class BuiltCity : public GameTest {
+class BuiltCity : public GamePhysicsTest {
 protected:
     BuiltCity() {
         Assets::setRoot(IRONWING_ASSET_DIR);
         log::clearLines();
-        engine.addSystem(&physics);
         // The game's city file on its own; waking /Environment builds it, as in a level.
         engine.setSceneBuilder([](Scene& s, const std::string&) {
             SceneLoader::loadText(s, R"({"objects": [{"include": "scenes/gameplay/city.json"}]})", "city-test.json");
@@ -250,11 +249,7 @@ protected:
         env = scene->find("/Environment", true);
         env->setActive(true);
     }
-    ~BuiltCity() override { engine.removeSystem(&physics); }
 
-    Engine engine;
-    PhysicsWorld physics;
-    Scene* scene = nullptr;
     GameObject* env = nullptr;
 };
 
@@ -374,7 +369,6 @@ TEST_F(CityBuilderErrors, ABrokenLayoutIsLoggedAndBuildsNothing) {
     Application::clearStopError();
     Assets::setRoot(IRONWING_ASSET_DIR);
     log::clearLines();
-    Engine engine;
     Scene& scene = engine.loadSceneNow("broken");
     GameObject* env = scene.createObject("Environment");
     env->setActive(false);

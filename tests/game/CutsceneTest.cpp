@@ -26,7 +26,6 @@ protected:
         for (int i = 0; i < static_cast<int>(seconds * 100 + 0.5); ++i) engine.frame(0.01);
     }
     bool on(const char* name) { return engine.scene().find(name, true)->activeSelf(); }
-    Engine engine;
 };
 
 TEST_F(Cutscene, ZeroDelaySwitchesOffOnTheNextFrame) {

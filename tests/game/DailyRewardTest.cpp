@@ -81,7 +81,6 @@ protected:
 
     Clock::time_point wall = Clock::time_point{} + 20000h * 24;
     bool menuShown = true;
-    Engine engine;
 };
 
 TEST_F(DailyReward, WakeAddsTheTimeSinceTheLastQuit) {
@@ -274,7 +273,6 @@ TEST_F(DailyReward, StampAndScrollHooksPlayTheirCues) {
 class CurrencyFlyIn : public GameTest {};
 
 TEST_F(CurrencyFlyIn, CoinsFlyToTheCounterAfterARealSecondAndASecondRunFliesThemAll) {
-    Engine engine;
     TweenSystem tweens(engine);
     engine.setSceneBuilder([](Scene& s, const std::string&) {
         GameObject* counter = s.createObject("Counter");

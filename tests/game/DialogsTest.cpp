@@ -70,9 +70,6 @@ protected:
         engine.removeSystem(&ui);
     }
 
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) engine.frame(1.0 / 60);
-    }
     // A finger down and up at the centre of the object's rect, as a player taps it.
     void touch(const std::string& path) {
         GameObject* o = scene->find(path);
@@ -85,8 +82,6 @@ protected:
     GameObject* hudObject(const char* name) const { return scene->find(std::string("/HUD/") + name, true); }
 
     ui::UiSystem ui;
-    Engine engine;
-    Scene* scene = nullptr;
     GameObject* pauseDialog = nullptr;
     GameObject* objectiveDialog = nullptr;
     GameObject* secondary = nullptr;

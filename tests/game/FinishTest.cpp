@@ -104,8 +104,6 @@ protected:
         return false;
     }
 
-    Engine engine;
-    Scene* scene = nullptr;
 };
 
 // The flight levels' health bar: a bar of the flight controls that each survived hit shortens.

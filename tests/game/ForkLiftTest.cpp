@@ -24,10 +24,9 @@ namespace {
 
 constexpr double kFrame = 1.0 / 60;
 
-class ForkLift : public GameTest {
+class ForkLift : public GamePhysicsTest {
 protected:
     ForkLift() {
-        engine.addSystem(&physics);
         scene = &engine.loadSceneNow("forklift");
         lift = scene->createObject("ForkLift");
         lift->addComponent<ClipPlayer>();
@@ -44,18 +43,9 @@ protected:
         mode->forkControls = forkControls;
         frames(1);
     }
-    ~ForkLift() override {
-        engine.removeSystem(&physics);
-    }
 
-    void frames(int n, double frameTime = kFrame) {
-        for (int i = 0; i < n; ++i) engine.frame(frameTime);
-    }
     float height() const { return fork->transform().localPosition().y; }
 
-    Engine engine;
-    PhysicsWorld physics;
-    Scene* scene = nullptr;
     GameObject* lift = nullptr;
     GameObject* fork = nullptr;
     GameObject* mainControls = nullptr;
@@ -244,11 +234,10 @@ TEST_F(TruckBed, ACrateSlidingThroughOrLeavingEarlyIsNotLoaded) {
 }
 
 // The level's own yard on a floor 0.15 m up, like the city's.
-class Yard : public GameTest {
+class Yard : public GamePhysicsTest {
 protected:
     Yard() {
         Assets::setRoot(IRONWING_ASSET_DIR);
-        engine.addSystem(&physics);
         scene = &engine.loadSceneNow("yard");
         for (const char* path : {"Robot", "HUD", "MainCamera"}) scene->createObject(path);
         for (const char* name : {"RobotControls", "ConversionButtons", "StatusBars"}) scene->createObject(name, scene->find("/HUD"));
@@ -261,12 +250,6 @@ protected:
         crate = scene->find("/LevelHandler/Level19/Mission/CrateA");
         fork = scene->find("/LevelHandler/Level19/Mission/ForkLift/ForkBase/Fork");
         if (lift) mode = lift->getComponent<ForkLift_ModeScript>();
-    }
-    ~Yard() override {
-        engine.removeSystem(&physics);
-    }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) engine.frame(kFrame);
     }
     // Where the crate sits in the forks' frame.
     struct OnForks {
@@ -282,9 +265,6 @@ protected:
         return {p.x, p.z, yaw};
     }
 
-    Engine engine;
-    PhysicsWorld physics;
-    Scene* scene = nullptr;
     GameObject* lift = nullptr;
     GameObject* crate = nullptr;
     GameObject* fork = nullptr;

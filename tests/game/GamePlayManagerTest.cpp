@@ -124,7 +124,7 @@ const std::vector<Subscription>& subscriptions() {
         row("EnemyDamage.EnemyKilled", kits::EnemyDamage::EnemyKilled),
         row("EnemyDead.PlaneDowned", EnemyDead::PlaneDowned),
         row("DamageManager.JetHit", DamageManager::JetHit),
-        row("NoEntryPegion.InNoEntryZone", NoEntryPegion::InNoEntryZone),
+        row("NoEntryPegion.SetAltitudeHeld", NoEntryPegion::SetAltitudeHeld),
     };
     return rows;
 }
@@ -197,14 +197,8 @@ protected:
         o->setActive(active);
         return o;
     }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) engine.frame(1.0 / 60);
-    }
-    void seconds(double s) { frames(static_cast<int>(s * 60 + 0.5)); }
     GameObject* named(const char* name) const { return scene->find(name, true); }
 
-    Engine engine;
-    Scene* scene = nullptr;
     std::vector<std::string> loads;
     GpUiManager* hud = nullptr;
     GameObject* objectiveDialog = nullptr;

@@ -107,10 +107,12 @@ private:
     }
 };
 
-// The fixture of every game test: the state above around a test of its own engine and scenes.
-class GameTest : protected GameState, public ::testing::Test {};
+// The fixture of every game test: the state above around an engine with a scene loaded
+// (`engine`, `scene`; a test may load its own) and the fixed-step `frames(n)` / `seconds(s)`.
+class GameTest : protected GameState, public test::EngineTest {};
 
-// The same around the physics fixture's engine, scene and world, for tests built on bodies.
+// The same with the physics world added to the engine, and the physics fixture's `box`, `body`,
+// `ground` and `steps`, for tests built on bodies and triggers.
 class GamePhysicsTest : protected GameState, public test::PhysicsTest {};
 
 } // namespace iw::game

@@ -72,6 +72,7 @@ void clearAllEvents() {
 class Hud : public GameTest {
 protected:
     Hud() {
+        scene = &engine.loadSceneNow("hud");
         AdsUtility::ad_Counter = 0;
         AdsUtility::resetConsentGate(true);
         clearAllEvents();
@@ -145,8 +146,6 @@ protected:
     }
     int coins() { return KeyValueStore::global().getInt("coins", 0); }
 
-    Engine engine;
-    Scene* scene = &engine.loadSceneNow("hud");
     GpUiManager* hud = nullptr;
     ObjectiveDialogueHandler* objective = nullptr;
     ui::Button* rocket = nullptr;

@@ -31,7 +31,6 @@ protected:
         LevelEndHandler::OnNextPressed.unsubscribe(this);
         LevelEndHandler::OnRestartPressed.unsubscribe(this);
     }
-    Engine engine;
     LevelEndHandler* handler = nullptr;
     int nexts = 0, restarts = 0;
 };

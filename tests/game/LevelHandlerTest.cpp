@@ -115,8 +115,6 @@ protected:
     // Game seconds after enabling; a wait ends in the first frame at or past its time.
     double secondsAfterStart(const Announcement& a) const { return a.time - enabledAt; }
 
-    Engine engine;
-    Scene* scene = nullptr;
     GameObject* handlerObject = nullptr;
     LevelHandler* handler = nullptr;
     std::vector<LevelModel*> records;
@@ -286,7 +284,6 @@ class LevelData : public GameTest {};
 
 TEST_F(LevelData, EveryRecordOfTheSceneFileFollowsThePlan) {
     Assets::setRoot(IRONWING_ASSET_DIR);
-    Engine engine;
     Scene& scene = engine.loadSceneNow("level-data");
     // The records refer to the robot, the HUD and the cameras: they load as part of the game scene.
     ASSERT_NO_THROW(SceneLoader::loadFile(scene, "scenes/GamePlay.json"));

@@ -5,7 +5,7 @@
 #include "game/services/AdsUtility.h"
 #include "game/services/CustomAnalytics.h"
 #include "game/ui/SoundManager.h"
-#include "tests/game/GameTest.h"
+#include "tests/game/SelectionScreens.h"
 #include "kits/ads/RecordingAdService.h"
 #include "kits/analytics/AnalyticsSink.h"
 
@@ -31,42 +31,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// "GamePlay" as the menus see it: both selection screens from their scene files, a sound
-// manager that journals its cues, a stand-in main menu and the scene flow that routes a load.
-class LevelSelection : public GameTest {
+class LevelSelection : public SelectionScreens {
 protected:
-    LevelSelection() {
-        log::clearLines();
-        AdsUtility::ad_Counter = 0;
-        AdsUtility::resetConsentGate(true);
-        ads = &useRecordingAds();
-        useRecordingAnalytics();
-        Assets::setRoot(IRONWING_ASSET_DIR);
-        ui.setScreenSize({1280, 720});
-        engine.addSystem(&ui);
-        engine.setSceneBuilder([this](Scene& s, const std::string& name) {
-            if (name == "GamePlay") build(s);
-        });
-    }
-    ~LevelSelection() override {
-        engine.removeSystem(&ui);
-    }
+    LevelSelection() { withMainMenu = true; }
 
-    void build(Scene& s) {
-        ++loads;
-        s.createObject("SoundManager")->addComponent<SoundManager>();
-        SceneLoader::loadText(s, R"({"objects": [{"include": "scenes/gameplay/level_selection.json"},
-                                                 {"include": "scenes/gameplay/robot_selection.json"}]})",
-                              "menus.json");
-        GameObject* menu = s.createObject("MainMenu");
-        menu->setActive(false);
-        GameObject* flow = s.createObject("GameManager");
-        flow->setActive(false);
-        auto* g = flow->addComponent<GameManager>();
-        g->mainMenu = menu;
-        g->ssDetails = {s.find("/LevelSelection", true)};
-        flow->setActive(true);
-    }
     // A fresh "GamePlay" routed to the level selection, as after a level.
     void open(int levelsUnlocked) {
         if (levelsUnlocked >= 0) KeyValueStore::global().setInt(StoredKeys::LevelsUnlocked, levelsUnlocked);
@@ -76,36 +44,10 @@ protected:
         Journal::clear();
         loads = 0;
     }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) engine.frame(1.0 / 60);
-    }
-    GameObject* object(const std::string& path) { return engine.scene().find(path, true); }
-    bool active(const std::string& path) {
-        GameObject* o = object(path);
-        return o && o->activeInHierarchy();
-    }
     LevelSelectionScript& script() { return *object("/LevelSelection")->getComponent<LevelSelectionScript>(); }
     std::string card(int i) { return "/LevelSelection/Screen/SimpleLevels/LevelCards/Card" + std::to_string(i); }
-    // A finger down and up at the centre of the object's rect, as a player taps it.
-    void touch(const std::string& path) {
-        frames(1); // lays out what the last call showed
-        GameObject* o = object(path);
-        ASSERT_TRUE(o && o->activeInHierarchy()) << path << " is not on screen";
-        const ui::Rect r = o->getComponent<ui::RectTransform>()->rect();
-        const glm::vec2 at = (r.min + r.max) * 0.5f;
-        ui.pointerDown(0, at);
-        ui.pointerUp(0, at);
-    }
-    int adCalls(const std::string& name) const {
-        return static_cast<int>(std::count_if(Journal::channel("ads").begin(), Journal::channel("ads").end(),
-                                              [&](auto& e) { return e.contains("call") && e["call"] == name; }));
-    }
+    static int adCalls(const std::string& name) { return count("ads", "call", name); }
     int stored(const std::string& key, int def) { return KeyValueStore::global().getInt(key, def); }
-
-    kits::RecordingAdService* ads = nullptr;
-    ui::UiSystem ui;
-    Engine engine;
-    int loads = 0;
 };
 
 TEST_F(LevelSelection, LockOverlaysFollowLevelsUnlocked) {

@@ -67,7 +67,6 @@ protected:
     bool promptShown() { return object("RatePrompt")->activeSelf(); }
     int storedInt(const char* key, int def) { return KeyValueStore::global().getInt(key, def); }
 
-    Engine engine;
     std::vector<std::string> opened;
 };
 

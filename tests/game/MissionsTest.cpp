@@ -34,15 +34,11 @@ constexpr double kStep = 0.01;
 
 // The scripted missions in a bare scene stepped at 100 frames per second, with physics for
 // the zones. Objects are made by the test; names are looked up anywhere in the scene.
-class Missions : public GameTest {
+class Missions : public GamePhysicsTest {
 protected:
     Missions() {
         Random::seed(7);
-        engine.addSystem(&physics);
         scene = &engine.loadSceneNow("missions");
-    }
-    ~Missions() override {
-        engine.removeSystem(&physics);
     }
     GameObject* make(const char* name, bool active = true, GameObject* parent = nullptr) {
         GameObject* o = scene->createObject(name, parent);
@@ -64,9 +60,6 @@ protected:
         return p;
     }
 
-    Engine engine;
-    PhysicsWorld physics;
-    Scene* scene = nullptr;
 };
 
 // Counts the raises of a class-wide event and the game time of each, while it lives.

@@ -34,16 +34,12 @@ constexpr double kFrame = 1.0 / 60;
 
 // A scene with physics and the sound manager; the player is a kinematic box moved by hand into
 // and out of trigger boxes at the origin.
-class Pigeon : public GameTest {
+class Pigeon : public GamePhysicsTest {
 protected:
     Pigeon() {
-        engine.addSystem(&physics);
         scene = &engine.loadSceneNow("pigeon");
         scene->createObject("SoundManager")->addComponent<SoundManager>();
         player = mover("Player", "Player");
-    }
-    ~Pigeon() override {
-        engine.removeSystem(&physics);
     }
 
     GameObject* mover(const char* name, const char* tag) {
@@ -71,9 +67,6 @@ protected:
         return o;
     }
 
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) engine.frame(kFrame);
-    }
     // Runs until the given game time (seconds since the fixture started).
     void until(double t) {
         while (Time::time() + kFrame / 2 < t) engine.frame(kFrame);
@@ -88,9 +81,6 @@ protected:
     }
 
     static constexpr glm::vec3 kAway{-50, 0, 0};
-    Engine engine;
-    PhysicsWorld physics;
-    Scene* scene = nullptr;
     GameObject* player = nullptr;
 };
 

@@ -44,16 +44,12 @@ constexpr double kFrame = 1.0 / 60;
 constexpr double slack(int waits) { return (waits + 1) * kFrame; }
 
 // A scene with physics, the sound manager and a robot-sized body that is moved by hand.
-class Rescue : public GameTest {
+class Rescue : public GamePhysicsTest {
 protected:
     Rescue() {
-        engine.addSystem(&physics);
         scene = &engine.loadSceneNow("rescue");
         scene->createObject("SoundManager")->addComponent<SoundManager>();
         robot = mover("Robot", "Player");
-    }
-    ~Rescue() override {
-        engine.removeSystem(&physics);
     }
 
     GameObject* mover(const char* name, const char* tag) {
@@ -85,10 +81,6 @@ protected:
         return n;
     }
 
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) engine.frame(kFrame);
-    }
-    void seconds(double s) { frames(static_cast<int>(s / kFrame + 0.5)); }
     // Into the spot at the origin and out again; triggers see it after the next fixed steps.
     void enter(GameObject* who) {
         who->transform().setPosition({0, 1, 0});
@@ -100,9 +92,6 @@ protected:
     }
 
     static constexpr glm::vec3 kAway{-50, 1, 0};
-    Engine engine;
-    PhysicsWorld physics;
-    Scene* scene = nullptr;
     GameObject* robot = nullptr;
 };
 

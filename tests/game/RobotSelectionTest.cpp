@@ -6,7 +6,7 @@
 #include "game/menus/RobotSelectionHandler.h"
 #include "game/services/AdsUtility.h"
 #include "game/ui/SoundManager.h"
-#include "tests/game/GameTest.h"
+#include "tests/game/SelectionScreens.h"
 #include "kits/ads/RecordingAdService.h"
 #include "kits/analytics/AnalyticsSink.h"
 
@@ -41,38 +41,9 @@ namespace fs = std::filesystem;
 const std::string kRoot = "/RobotSelection";
 const std::string kScreen = kRoot + "/Screen";
 
-// Both selection screens from their scene files inside a routed "GamePlay", as the game has them.
-class RobotSelection : public GameTest {
+// Both selection screens inside a routed "GamePlay", as the game has them.
+class RobotSelection : public SelectionScreens {
 protected:
-    RobotSelection() {
-        log::clearLines();
-        AdsUtility::ad_Counter = 0;
-        AdsUtility::resetConsentGate(true);
-        ads = &useRecordingAds();
-        useRecordingAnalytics();
-        Assets::setRoot(IRONWING_ASSET_DIR);
-        ui.setScreenSize({1280, 720});
-        engine.addSystem(&ui);
-        engine.setSceneBuilder([this](Scene& s, const std::string& name) {
-            if (name == "GamePlay") build(s);
-        });
-    }
-    ~RobotSelection() override {
-        engine.removeSystem(&ui);
-    }
-
-    void build(Scene& s) {
-        ++loads;
-        s.createObject("SoundManager")->addComponent<SoundManager>();
-        SceneLoader::loadText(s, R"({"objects": [{"include": "scenes/gameplay/level_selection.json"},
-                                                 {"include": "scenes/gameplay/robot_selection.json"}]})",
-                              "menus.json");
-        GameObject* flow = s.createObject("GameManager");
-        flow->setActive(false);
-        auto* g = flow->addComponent<GameManager>();
-        g->ssDetails = {s.find("/LevelSelection", true)};
-        flow->setActive(true);
-    }
     // Opens the robot selection from level card `level`, with the guided purchase already done
     // unless `firstVisit`.
     void open(int level = 3, bool firstVisit = false) {
@@ -86,25 +57,12 @@ protected:
         Journal::clear();
         loads = 0;
     }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) engine.frame(1.0 / 60);
-    }
     static KeyValueStore& store() { return KeyValueStore::global(); }
-    GameObject* object(const std::string& path) { return engine.scene().find(path, true); }
-    bool active(const std::string& path) {
-        GameObject* o = object(path);
-        return o && o->activeInHierarchy();
-    }
     RobotSelectionHandler& handler() { return *object(kRoot)->getComponent<RobotSelectionHandler>(); }
     LevelSelectionScript& levels() { return *object("/LevelSelection")->getComponent<LevelSelectionScript>(); }
-    void touch(const std::string& path) {
-        frames(1); // lays out what the last call showed
-        GameObject* o = object(path);
-        ASSERT_TRUE(o && o->activeInHierarchy()) << path << " is not on screen";
-        const ui::Rect r = o->getComponent<ui::RectTransform>()->rect();
-        const glm::vec2 at = (r.min + r.max) * 0.5f;
-        ui.pointerDown(0, at);
-        ui.pointerUp(0, at);
+    // A tap, then a frame for what it changed to show.
+    void tap(const std::string& path) {
+        touch(path);
         frames(1);
     }
     bool interactable(const Ref<GameObject>& o) { return o->getComponent<Control>()->interactable; }
@@ -116,10 +74,6 @@ protected:
         for (int i = 0; i < robot; ++i) handler().ArrowClicked(false);
     }
 
-    kits::RecordingAdService* ads = nullptr;
-    ui::UiSystem ui;
-    Engine engine;
-    int loads = 0;
 };
 
 TEST_F(RobotSelection, FirstVisitWalksThroughAGuidedPurchaseOnce) {
@@ -135,20 +89,20 @@ TEST_F(RobotSelection, FirstVisitWalksThroughAGuidedPurchaseOnce) {
         EXPECT_FALSE(interactable(*inert)) << (*inert)->name();
     EXPECT_TRUE(interactable(h.yesButton));
 
-    touch(kScreen + "/WatchVideoButton");
-    touch(kScreen + "/RightArrow");
+    tap(kScreen + "/WatchVideoButton");
+    tap(kScreen + "/RightArrow");
     EXPECT_EQ(h.currentRobot, 0) << "inert controls take no taps";
     EXPECT_TRUE(Journal::channel("ads").empty());
 
-    touch(kScreen + "/BuyButton");
+    tap(kScreen + "/BuyButton");
     EXPECT_TRUE(h.confirmationDialogue->activeSelf());
     EXPECT_FALSE(pulsing(h.buyButton));
     EXPECT_FLOAT_EQ(scale(h.buyButton), 0.8f);
     EXPECT_TRUE(pulsing(h.yesButton));
-    touch(kScreen + "/ConfirmationDialog/Panel/NoButton");
+    tap(kScreen + "/ConfirmationDialog/Panel/NoButton");
     EXPECT_TRUE(h.confirmationDialogue->activeSelf()) << "yes is the only way on";
 
-    touch(kScreen + "/ConfirmationDialog/Panel/YesButton");
+    tap(kScreen + "/ConfirmationDialog/Panel/YesButton");
     EXPECT_FALSE(h.confirmationDialogue->activeSelf());
     EXPECT_TRUE(h.purchaseSuccessfulDialogue->activeSelf());
     EXPECT_FALSE(pulsing(h.yesButton));
@@ -156,7 +110,7 @@ TEST_F(RobotSelection, FirstVisitWalksThroughAGuidedPurchaseOnce) {
     EXPECT_TRUE(pulsing(h.okButton));
     EXPECT_TRUE(h.selectButton->activeSelf()) << "robot 0 is owned";
 
-    touch(kScreen + "/PurchaseDialog/Panel/OkButton");
+    tap(kScreen + "/PurchaseDialog/Panel/OkButton");
     EXPECT_FALSE(h.purchaseSuccessfulDialogue->activeSelf());
     EXPECT_FALSE(h.isShowingTutorial);
     EXPECT_FALSE(pulsing(h.okButton));
@@ -172,7 +126,7 @@ TEST_F(RobotSelection, FirstVisitWalksThroughAGuidedPurchaseOnce) {
     EXPECT_EQ(text(h.totalCoinsText), "0");
 
     // Back and in again: no second tour.
-    touch(kScreen + "/BackButton");
+    tap(kScreen + "/BackButton");
     levels().LevelCardClicked(3);
     EXPECT_FALSE(handler().isShowingTutorial);
     EXPECT_TRUE(handler().selectButton->activeSelf());
@@ -203,8 +157,8 @@ TEST_F(RobotSelection, PurchaseNeedsThePriceAndKeepsTheRobot) {
         ASSERT_TRUE(h.buyButton->activeSelf());
         EXPECT_FALSE(h.selectButton->activeSelf());
 
-        touch(kScreen + "/BuyButton");
-        touch(kScreen + "/ConfirmationDialog/Panel/YesButton");
+        tap(kScreen + "/BuyButton");
+        tap(kScreen + "/ConfirmationDialog/Panel/YesButton");
         EXPECT_FALSE(h.confirmationDialogue->activeSelf());
         const std::string key = c.robot == 1 ? StoredKeys::robot1 : StoredKeys::robot2;
         EXPECT_EQ(store().getInt(key, 0), c.bought ? 1 : 0);
@@ -217,12 +171,12 @@ TEST_F(RobotSelection, PurchaseNeedsThePriceAndKeepsTheRobot) {
             EXPECT_EQ(text(h.totalCoinsText), std::to_string(c.coinsOverPrice));
         }
 
-        touch(c.bought ? kScreen + "/PurchaseDialog/Panel/OkButton" : kScreen + "/NotEnoughCoinsDialog/Panel/OkButton");
+        tap(c.bought ? kScreen + "/PurchaseDialog/Panel/OkButton" : kScreen + "/NotEnoughCoinsDialog/Panel/OkButton");
         EXPECT_FALSE(h.notEnoughCoinsDialogue->activeSelf());
         EXPECT_FALSE(h.purchaseSuccessfulDialogue->activeSelf());
 
         // Leave and come back: the screen starts at robot 0 and the robot is still owned.
-        touch(kScreen + "/BackButton");
+        tap(kScreen + "/BackButton");
         levels().LevelCardClicked(5);
         EXPECT_EQ(handler().currentRobot, 0);
         showRobot(c.robot);
@@ -258,11 +212,11 @@ TEST_F(RobotSelection, DisplayFollowsTheRobotOnShow) {
         EXPECT_EQ(text(h.cost), std::to_string(h.costDetails[at]));
     };
     check(0);
-    touch(kScreen + "/RightArrow");
+    tap(kScreen + "/RightArrow");
     check(1);
-    touch(kScreen + "/RightArrow");
+    tap(kScreen + "/RightArrow");
     check(2);
-    touch(kScreen + "/LeftArrow");
+    tap(kScreen + "/LeftArrow");
     check(1);
     EXPECT_EQ(cues("PlayButtonClickSound"), 3);
 }
@@ -302,7 +256,7 @@ TEST_F(RobotSelection, EachRobotIsItsOwnWingedModel) {
 TEST_F(RobotSelection, VideoPaysCoinsOnlyWhileTheScreenIsOpen) {
     store().setInt(StoredKeys::coins, 30);
     open();
-    touch(kScreen + "/WatchVideoButton");
+    tap(kScreen + "/WatchVideoButton");
     EXPECT_EQ(std::count_if(Journal::channel("ads").begin(), Journal::channel("ads").end(),
                             [](auto& e) { return e.contains("call") && e["call"] == "showRewardedVideo"; }),
               1);
@@ -312,10 +266,10 @@ TEST_F(RobotSelection, VideoPaysCoinsOnlyWhileTheScreenIsOpen) {
     EXPECT_TRUE(logged("Adding Coins"));
 
     // A video that is not watched to the end pays nothing.
-    touch(kScreen + "/WatchVideoButton");
+    tap(kScreen + "/WatchVideoButton");
     EXPECT_EQ(store().getInt(StoredKeys::coins, 0), 130);
 
-    touch(kScreen + "/BackButton");
+    tap(kScreen + "/BackButton");
     ASSERT_FALSE(active(kRoot));
     ads->completeRewardedVideo(); // now the level selection's: it opens the robots again
     EXPECT_EQ(store().getInt(StoredKeys::coins, 0), 130);
@@ -328,7 +282,7 @@ TEST_F(RobotSelection, SelectStartsTheLevelWithTheRobotOnShow) {
     AdsUtility::resetConsentGate(true);
     showRobot(1);
     Journal::clear();
-    touch(kScreen + "/SelectButton");
+    tap(kScreen + "/SelectButton");
     EXPECT_EQ(interstitials(), std::vector<int>{6});
     EXPECT_EQ(cues("PlayButtonClickSound"), 1);
     EXPECT_EQ(cues("SetSelectionScreenMusic", 0), 1);
@@ -349,7 +303,7 @@ TEST_F(RobotSelection, BackAfterAVideoLevelKeepsThatLevelLocked) {
     ASSERT_TRUE(GameConstants::isWatchVideoLevel);
     ASSERT_TRUE(active(kRoot));
 
-    touch(kScreen + "/BackButton");
+    tap(kScreen + "/BackButton");
     EXPECT_FALSE(GameConstants::isWatchVideoLevel);
     EXPECT_FALSE(GameConstants::PlayLevel);
     EXPECT_FALSE(active(kRoot));

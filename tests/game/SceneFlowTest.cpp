@@ -79,9 +79,6 @@ protected:
         return o && o->activeInHierarchy();
     }
     GameManager& manager() { return *engine.scene().find("/GameManager")->getComponent<GameManager>(); }
-    void seconds(double s) {
-        for (int i = 0, n = static_cast<int>(s * 60 + 0.5); i < n; ++i) engine.frame(1.0 / 60);
-    }
     static int count(const char* channel, const std::string& key, const std::string& value) {
         int n = 0;
         for (const auto& e : Journal::channel(channel))
@@ -94,7 +91,6 @@ protected:
         engine.loadSceneNow("GamePlay");
     }
 
-    Engine engine;
 };
 
 // Every row of the routing table: the flags a caller sets, then what the fresh scene opens.
@@ -259,14 +255,10 @@ protected:
         });
         engine.loadSceneNow("Splash");
     }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) engine.frame(1.0 / 60);
-    }
     bool loadingShown() {
         GameObject* o = engine.scene().find("/Loading", true);
         return o && o->activeSelf();
     }
-    Engine engine;
     std::vector<std::string> built;
 };
 
@@ -341,7 +333,6 @@ TEST_F(LoadingOverlay, FadesOutInStepsAndStops) {
 class MenuBackdrop : public GameTest {};
 
 TEST_F(MenuBackdrop, ShotTimelineAndTheCityStaysOn) {
-    Engine engine;
     engine.setSceneBuilder([](Scene&, const std::string&) {});
     Scene& s = engine.loadSceneNow("menu");
     GameObject* env = s.createObject("Environment");

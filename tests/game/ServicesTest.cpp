@@ -139,6 +139,7 @@ TEST_F(Services, FeedbackMailIsEscapedAndOpenedWithoutAShell) {
 
 class Consent : public Services {
 protected:
+    Consent() { scene = &engine.loadSceneNow("consent"); }
     // Builds the dialog's object with its first child as the dialog, as the scene does.
     ConsentScript* make() {
         GameObject* root = scene->createObject("Consent");
@@ -146,8 +147,6 @@ protected:
         return root->addComponent<ConsentScript>();
     }
     void restart() { scene = &engine.loadSceneNow("again"); }
-    Engine engine;
-    Scene* scene = &engine.loadSceneNow("consent");
 };
 
 TEST_F(Consent, ShownOnceThenEitherAnswerIsRemembered) {

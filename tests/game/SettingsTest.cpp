@@ -48,8 +48,6 @@ protected:
         const double end = Time::time() + s;
         while (Time::time() < end - 1e-6) engine.frame(1.0 / 60);
     }
-    Engine engine;
-    Scene* scene = nullptr;
 };
 
 TEST_F(Settings, SlidersShowTheStoredVolumesAndStoreMoves) {

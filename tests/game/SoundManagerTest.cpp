@@ -67,9 +67,6 @@ protected:
         root->setActive(true);
         return m;
     }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) engine.frame(1.0 / 60);
-    }
     // The short-lived sources that positioned and overlapping cues play on.
     std::vector<AudioSource*> shots(const std::string& name) const {
         std::vector<AudioSource*> out;
@@ -82,8 +79,6 @@ protected:
     }
 
     AudioSystem audio{AudioOutput::recording};
-    Engine engine;
-    Scene* scene = nullptr;
 };
 
 TEST_F(Sounds, VolumesComeFromTheStoreWithDefaults) {

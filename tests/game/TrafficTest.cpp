@@ -27,19 +27,12 @@ namespace {
 
 constexpr double kFrame = 1.0 / 60;
 
-class CityLife : public GameTest {
+class CityLife : public GamePhysicsTest {
 protected:
     CityLife() {
-        engine.addSystem(&physics);
         scene = &engine.loadSceneNow("traffic");
     }
-    ~CityLife() override {
-        engine.removeSystem(&physics);
-    }
 
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) engine.frame(kFrame);
-    }
 
     GameObject* body(const char* name, const char* tag, glm::vec3 at) {
         GameObject* o = scene->createObject(name);
@@ -50,9 +43,6 @@ protected:
         return o;
     }
 
-    Engine engine;
-    PhysicsWorld physics;
-    Scene* scene = nullptr;
 };
 
 // A car driving north along a straight road at 5 m/s, with its zone reaching 2 to 8 m ahead

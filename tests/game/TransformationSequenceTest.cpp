@@ -49,8 +49,6 @@ protected:
         for (double t = 0; t < seconds - 1e-9; t += frame) engine.frame(frame);
     }
 
-    Engine engine;
-    Scene* scene = nullptr;
     TransformationSequence* seq = nullptr;
     GameObject *robot = nullptr, *bike = nullptr, *flash = nullptr;
     Camera* cam = nullptr;

@@ -46,10 +46,9 @@ struct Heard {
 
 // The tutorial's scene: its panel, fly button, hints, black image, the joystick, the robot (a
 // body moved by hand), the start point and the two walk points, with physics for the points.
-class Tutorial : public GameTest {
+class Tutorial : public GamePhysicsTest {
 protected:
     Tutorial() {
-        engine.addSystem(&physics);
         scene = &engine.loadSceneNow("tutorial");
         scene->createObject("SoundManager")->addComponent<SoundManager>();
         robot = scene->createObject("Robot");
@@ -90,9 +89,6 @@ protected:
         h->secondPosition = &second->gameObject();
         second->gameObject().setActive(false);
     }
-    ~Tutorial() override {
-        engine.removeSystem(&physics);
-    }
 
     GameObject* shown(const char* name, bool on) {
         GameObject* o = scene->createObject(name);
@@ -110,10 +106,6 @@ protected:
         p->isLevelComplete = last;
         return p;
     }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) engine.frame(kFrame);
-    }
-    void seconds(double s) { frames(static_cast<int>(s / kFrame + 0.5)); }
     void walkTo(const TutorialWalkPoint* p) {
         robot->transform().setPosition(p->transform().position() + glm::vec3(0, 1, 0));
         frames(3);
@@ -128,9 +120,6 @@ protected:
     }
 
     static constexpr glm::vec3 kAway{-50, 1, 0};
-    Engine engine;
-    PhysicsWorld physics;
-    Scene* scene = nullptr;
     GameObject* robot = nullptr;
     GameObject* holder = nullptr;
     TutorialHandler* h = nullptr;

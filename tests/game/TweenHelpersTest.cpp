@@ -33,7 +33,6 @@ protected:
     void run(double seconds) {
         for (int i = 0; i < static_cast<int>(seconds * 100 + 0.5); ++i) engine.frame(0.01);
     }
-    Engine engine;
     TweenSystem tweens{engine};
 };
 

@@ -121,10 +121,6 @@ protected:
         o->setActive(active);
         return o;
     }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) engine.frame(1.0 / 60);
-    }
-    void seconds(double s) { frames(static_cast<int>(s * 60 + 0.5)); }
 
     // The state of every body, camera, control set and button at once, so a timeline step
     // shows all that changed and all that did not.
@@ -151,8 +147,6 @@ protected:
         seconds(3.6);
     }
 
-    Engine engine;
-    Scene* scene = nullptr;
     GpUiManager* hud = nullptr;
     GameObject *robotControls, *rccControls, *jetControls;
     GameObject *robot, *playerCam, *bikeParent, *bike, *bikeCam, *jetParent, *jet, *jetCam;

@@ -50,11 +50,10 @@ std::shared_ptr<AudioClip> tone(const char* name) {
 
 // A robot with both mini-guns and the launcher, the HUD parts the weapons talk to, the sound
 // manager and a gameplay manager, built in code; enemies are added by each test.
-class Weapons : public GameTest {
+class Weapons : public GamePhysicsTest {
 protected:
     Weapons() {
         Random::seed(3);
-        engine.addSystem(&physics);
         scene = &engine.loadSceneNow("weapons");
 
         GameObject* soundObject = scene->createObject("SoundManager");
@@ -108,7 +107,6 @@ protected:
     }
     ~Weapons() override {
         if (GameObject* m = scene->find("GamePlayManager")) m->setActive(false);
-        engine.removeSystem(&physics);
     }
 
     // A gun as the robot carries it: its aim line runs 50 m straight ahead at its own height.
@@ -169,9 +167,6 @@ protected:
         return e;
     }
 
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) engine.frame(1.0 / 60);
-    }
     // Game seconds, whatever the time scale.
     void gameSeconds(double s) {
         const double until = Time::time() + s - 1e-6;
@@ -180,10 +175,7 @@ protected:
     std::string bar() const { return enemyText->text; }
 
     AudioSystem audio{AudioOutput::recording};
-    Engine engine;
-    PhysicsWorld physics;
     TweenSystem tweens{engine};
-    Scene* scene = nullptr;
     SoundManager* sound = nullptr;
     GpUiManager* hud = nullptr;
     ui::Text* enemyText = nullptr;
