@@ -102,10 +102,6 @@ constexpr int kEndDialogueAd = 2;
 constexpr int kPauseAd = 3;
 } // namespace
 
-void GpUiManager::setActive(Ref<GameObject>& object, bool on) {
-    if (GameObject* o = object.get()) o->setActive(on);
-}
-
 void GpUiManager::setEntryActive(std::vector<Ref<GameObject>>& list, size_t index, bool on) {
     if (index < list.size()) setActive(list[index], on);
 }

@@ -153,7 +153,6 @@ private:
     bool objectiveAccepted_ = false;
 
     void HealthLost();
-    void setActive(Ref<GameObject>& object, bool on);
     void setEntryActive(std::vector<Ref<GameObject>>& list, size_t index, bool on);
     void endDialogueAdverts();
     ui::Image* coolDownOverlay() const;
