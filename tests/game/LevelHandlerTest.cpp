@@ -8,7 +8,10 @@
 #include "engine/data/Assets.h"
 #include "engine/data/SceneLoader.h"
 
+#include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <vector>
@@ -329,6 +332,44 @@ TEST_F(LevelData, EveryRecordOfTheSceneFileFollowsThePlan) {
     // The rooftop fire's worker is picked up on the roof.
     const LevelModel* fire = root->transform().getChild(9).gameObject().getComponent<LevelModel>();
     EXPECT_FLOAT_EQ(fire->pickingPosition->transform().position().y, 30.0f);
+}
+
+// Each record's Mission includes only files of its own folder, scenes/levels/levelNN/, its
+// mission.json first; every file of those folders is included somewhere in the game scene.
+TEST_F(LevelData, EachMissionComesFromItsLevelsFolder) {
+    namespace fs = std::filesystem;
+    using nlohmann::json;
+    Assets::setRoot(IRONWING_ASSET_DIR);
+    auto parse = [](const std::string& file) { return json::parse(Assets::readText(file), nullptr, true, true); };
+    std::function<void(const json&, std::set<std::string>&)> includes = [&](const json& j, std::set<std::string>& out) {
+        if (j.is_object())
+            if (auto it = j.find("include"); it != j.end() && it->is_string()) out.insert(it->get<std::string>());
+        if (j.is_object() || j.is_array())
+            for (const json& c : j) includes(c, out);
+    };
+
+    const json records = parse("scenes/gameplay/levels.json")["objects"][0]["children"];
+    ASSERT_EQ(records.size(), std::size(kPlan));
+    for (size_t n = 0; n < records.size(); ++n) {
+        SCOPED_TRACE("level " + std::to_string(n));
+        const std::string folder = "scenes/levels/level" + std::string(n < 10 ? "0" : "") + std::to_string(n) + "/";
+        const json* mission = nullptr;
+        for (const json& c : records[n]["children"])
+            if (c.value("name", "") == "Mission") mission = &c;
+        ASSERT_NE(mission, nullptr);
+        ASSERT_FALSE((*mission)["children"].empty());
+        EXPECT_EQ((*mission)["children"][0].value("include", ""), folder + "mission.json");
+        for (const json& c : (*mission)["children"]) EXPECT_EQ(c.value("include", "").rfind(folder, 0), 0u) << c.dump();
+    }
+
+    std::set<std::string> used;
+    for (const auto& e : fs::directory_iterator(fs::path(IRONWING_ASSET_DIR) / "scenes/gameplay"))
+        if (e.path().extension() == ".json") includes(parse("scenes/gameplay/" + e.path().filename().string()), used);
+    for (const auto& e : fs::recursive_directory_iterator(fs::path(IRONWING_ASSET_DIR) / "scenes/levels")) {
+        if (!e.is_regular_file()) continue;
+        const std::string file = fs::relative(e.path(), IRONWING_ASSET_DIR).generic_string();
+        EXPECT_EQ(used.count(file), 1u) << file << " is included by no scene file";
+    }
 }
 
 } // namespace
