@@ -1,7 +1,7 @@
 #include "app/GameApp.h"
 
 #include "app/AppSettings.h"
-#include "game/menus/MenuLinks.h"
+#include "game/services/MenuLinks.h"
 #include "game/services/AdsUtility.h"
 #include "app/ScriptRunner.h"
 #include "app/StateDump.h"

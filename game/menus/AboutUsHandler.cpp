@@ -2,7 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/TypeRegistry.h"
-#include "game/menus/MenuLinks.h"
+#include "game/services/MenuLinks.h"
 #include "game/ui/SoundManager.h"
 #include "kits/ads/AdService.h"
 

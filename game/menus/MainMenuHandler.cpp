@@ -6,7 +6,7 @@
 #include "engine/input/Input.h"
 #include "engine/store/KeyValueStore.h"
 #include "game/core/StoredKeys.h"
-#include "game/menus/MenuLinks.h"
+#include "game/services/MenuLinks.h"
 #include "game/services/AdsUtility.h"
 #include "game/ui/SoundManager.h"
 #include "kits/ads/AdService.h"

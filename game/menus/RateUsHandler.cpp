@@ -4,7 +4,7 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/store/KeyValueStore.h"
 #include "game/core/StoredKeys.h"
-#include "game/menus/MenuLinks.h"
+#include "game/services/MenuLinks.h"
 #include "game/services/AdsUtility.h"
 #include "game/ui/SoundManager.h"
 #include "kits/ads/AdService.h"

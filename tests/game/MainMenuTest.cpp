@@ -1,6 +1,6 @@
 #include "game/menus/AboutUsHandler.h"
 #include "game/menus/MainMenuHandler.h"
-#include "game/menus/MenuLinks.h"
+#include "game/services/MenuLinks.h"
 #include "game/menus/RateUsHandler.h"
 #include "game/ui/SoundManager.h"
 #include "kits/ads/RecordingAdService.h"

@@ -1,4 +1,4 @@
-#include "game/menus/MenuLinks.h"
+#include "game/services/MenuLinks.h"
 
 #include "engine/core/OpenUrl.h"
 
