@@ -1,6 +1,7 @@
 #include "game/gameplay/GamePlayManager.h"
 #include "game/core/GameConstants.h"
 #include "game/core/GameManager.h"
+#include "game/core/LevelRules.h"
 #include "game/gameplay/BikeGun.h"
 #include "game/gameplay/HeroControllerExtension.h"
 #include "game/gameplay/HomingMissile_Launcher.h"
@@ -55,6 +56,8 @@
 #include "engine/render/PostProcessProfile.h"
 #include "kits/locomotion/HeroCamera.h"
 #include "kits/locomotion/HeroCtrl.h"
+
+#include <algorithm>
 
 namespace iw::game {
 namespace {
@@ -295,23 +298,29 @@ void GamePlayManager::smooth_camera_move() {
     if (cam->transform().parent() != &holder->transform()) cam->transform().setParent(&holder->transform());
 }
 
-// Each level group starts with its own controls; the conversion buttons come once the opening
-// scene has had its time.
+// Each level starts with the controls of its HUD profile; the conversion buttons come once the
+// opening scene has had its time.
 Routine GamePlayManager::conversionButtonsSetUp() {
-    const int level = GameConstants::currentLevel;
-    switch (level) {
-    // Level 9 opens with a flight shot but is played by the robot on foot, which flies.
-    case 2: case 4: case 6:
-        if (GpUiManager* hud = gpUiManager.get()) hud->JetControlsActive();
-        if (level != 6) // the flying body is unarmed there
+    const LevelRule& rule = LevelRules::current();
+    switch (rule.hud) {
+    case HudProfile::Pigeon:
+    case HudProfile::Jet:
+        if (GpUiManager* hud = gpUiManager.get()) {
+            hud->JetControlsActive();
+            // Boost and altitude steer the flying bike: they do nothing for the pigeon or the jet.
+            hud->ShowFlyingBikeControls(false);
+            // Only the jet has a health of its own to show.
+            hud->ShowFlightHealthBar(rule.body == Body::Jet);
+        }
+        if (!rule.flightArmed)
             for (Ref<GameObject>* o : {&fire, &rocket, &jetGun1, &jetGun2, &jetGun3}) setActive(*o, false);
         setActive(playerCam, false);
         break;
-    case 10: case 11: case 12: case 13: case 14: {
-        const double setUpAt = level == 12 ? 2.0 : 12.0;
-        // The bike levels show only the bike's set, from the bike's arrival; the take-off is
-        // not offered before there is a bike to take off (level 12's bike comes after 11 s).
-        if (level >= 11 && level <= 13) {
+    case HudProfile::Bike: {
+        const double setUpAt = rule.conversionDelay;
+        // A level that starts on the bike shows only the bike's set, from the bike's arrival;
+        // the take-off is not offered before there is a bike to take off.
+        if (rule.bike == BikeRule::AtOnce || rule.bike == BikeRule::After11s) {
             if (GpUiManager* hud = gpUiManager.get()) hud->RobotControlsHide();
             double waited = 0.0;
             while (!(groundBike && groundBike->activeInHierarchy())) {
@@ -323,18 +332,19 @@ Routine GamePlayManager::conversionButtonsSetUp() {
         } else {
             co_await WaitForSeconds(setUpAt);
         }
-        // 10 and 14 start on foot and turn into the bike with buttons of their own: a robot
-        // still on foot keeps its camera and controls.
-        if ((level == 10 || level == 14) && !(groundBike && groundBike->activeInHierarchy())) break;
+        // A level with its own bike buttons starts on foot: a robot still on foot keeps its
+        // camera and controls.
+        if (rule.bike == BikeRule::OwnButtons && !(groundBike && groundBike->activeInHierarchy())) break;
         setActive(flyingConversionButtons, true);
         setActive(playerCam, false);
         if (GpUiManager* hud = gpUiManager.get()) hud->RccControlsActive();
         break;
     }
-    default:
-        co_await WaitForSeconds(12.0);
+    case HudProfile::Robot:
+        co_await WaitForSeconds(rule.conversionDelay);
         setActive(playerCam, true);
-        setActive(robocarConversionButtons, true);
+        // No BIKE where the level has no bike to offer.
+        if (rule.bike == BikeRule::OnRequest) setActive(robocarConversionButtons, true);
         break;
     }
 }
@@ -371,7 +381,7 @@ void GamePlayManager::SetStartPosition(ScenePoint startPosition) {
     player->transform().setRotation(point->transform().rotation());
     if (kits::HeroCamera* camera = playerCamera.get()) camera->snap(); // behind the new facing
     // Levels that start on the bike start it where the level starts, not where it was parked.
-    if (GameManager::groupOf(GameConstants::currentLevel) != GameManager::Group::Bike) return;
+    if (LevelRules::current().group != StartGroup::Bike) return;
     if (GameObject* bike = groundBike.get()) {
         if (auto* ride = bike->getComponent<kits::MotorbikeController>()) ride->PlaceAt(point->transform().position(), point->transform().rotation());
         else bike->transform().setPositionAndRotation(point->transform().position(), point->transform().rotation());
@@ -478,7 +488,8 @@ void GamePlayManager::EnemyKilled() {
     // kill like a regular one; waves that announce themselves keep the health-restore rule.
     LevelHandler* handler = levelHandler.get();
     const bool fixedTally = handler && handler->criminalsToKill > 0 && handler->criminalsToKill == totalEnemiesToKill;
-    if (GameConstants::currentLevel <= GameConstants::TotalLevels || fixedTally) {
+    const LevelRule& rule = LevelRules::current();
+    if (rule.kind == LevelKind::Regular || fixedTally) {
         startCoroutine(refreshEnemyBar(0.0f));
         if (enemiesKilledSoFar == totalEnemiesToKill && currentLevelType != 3) {
             Time::setTimeScale(0.3f);
@@ -491,8 +502,8 @@ void GamePlayManager::EnemyKilled() {
     enemiesKilledSoFar = 0;
     HeroControllerExtension* extension = playerControllerExtension.get();
     if (!extension) return;
-    extension->AddHealth(10.0f);
-    if (GameConstants::currentLevel != 17) extension->AddHealth(10.0f);
+    // In steps of 10, each reported to the HUD.
+    for (float left = rule.healthPerClearedWave; left > 0.0f; left -= 10.0f) extension->AddHealth(std::min(left, 10.0f));
 }
 
 void GamePlayManager::EnemyDied() {
@@ -674,7 +685,10 @@ Routine GamePlayManager::landingDust() {
     setActive(dustParticles, false);
 }
 
+// The robot's health takes the hits on the robot: a shot at a vehicle (a gang rider's at the
+// bike) must not wear down the robot put away behind it, nor kill it out of sight.
 void GamePlayManager::ConsumePlayerHealth(float damage) {
+    if (!robotOnScreen() && vehicleOnScreen()) return;
     if (HeroControllerExtension* x = playerControllerExtension.get()) x->ApplyDamage(damage);
 }
 

@@ -1,5 +1,6 @@
 #include "game/gameplay/JetToRobotConversionTriger.h"
 #include "game/core/GameConstants.h"
+#include "game/core/LevelRules.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/TypeRegistry.h"
@@ -13,12 +14,7 @@ static const auto reg = registerComponent<JetToRobotConversionTriger>("JetToRobo
     t.field("flightHandler", &J::flightHandler).field("groundcarbutton", &J::groundcarbutton);
 });
 
-bool JetToRobotConversionTriger::levelHasLandingZones(int level) {
-    switch (level) {
-    case 1: case 4: case 6: case 7: case 9: case 10: case 11: return true;
-    default: return false;
-    }
-}
+bool JetToRobotConversionTriger::levelHasLandingZones(int level) { return LevelRules::of(level).landingZones; }
 
 void JetToRobotConversionTriger::onTriggerStay(Collider& other) {
     if (!levelHasLandingZones(GameConstants::currentLevel) || !other.gameObject().compareTag("conversion")) return;
