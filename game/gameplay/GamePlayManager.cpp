@@ -141,6 +141,7 @@ static const auto reg = registerComponent<GamePlayManager>("GamePlayManager", []
         .op("SetTexture", &M::SetTexture)
         .op("upClicked", &M::upClicked)
         .op("downClicked", &M::downClicked)
+        .op("SetAltitudeHeld", &M::SetAltitudeHeld)
         .op("OnFlyPressed", &M::OnFlyPressed)
         .op("StopRobotFlying", &M::StopRobotFlying)
         .op("OnEquipWeaponPressed", &M::OnEquipWeaponPressed)
@@ -288,6 +289,7 @@ void GamePlayManager::BoostActive() { vehicles_.BoostActive(); }
 void GamePlayManager::BoostDeActive() { vehicles_.BoostDeActive(); }
 void GamePlayManager::upClicked(bool down) { vehicles_.upClicked(down); }
 void GamePlayManager::downClicked(bool down) { vehicles_.downClicked(down); }
+void GamePlayManager::SetAltitudeHeld(bool held) { downCheck = held; }
 void GamePlayManager::smooth_camera_move() { vehicles_.smooth_camera_move(); }
 GameObject* GamePlayManager::vehicleOnScreen() const { return vehicles_.vehicleOnScreen(); }
 bool GamePlayManager::robotOnScreen() const { return vehicles_.robotOnScreen(); }

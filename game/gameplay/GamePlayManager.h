@@ -197,6 +197,8 @@ public:
     // The flying bike's altitude buttons, bound to their press and release.
     void upClicked(bool down);
     void downClicked(bool down);
+    // A no-entry zone stops the held altitude movement (false); leaving it lifts the block (true).
+    void SetAltitudeHeld(bool held);
 
     std::string enemyBarText() const;
 

@@ -16,14 +16,15 @@
 
 namespace iw::game {
 
-// Keys and pads reach the robot directly: they too wait for the objective's OK (and a pause).
+// The robot's input for this frame. Keys and pads reach the robot directly: they too wait for
+// the objective's OK (and a pause).
 void GamePlayOnFoot::holdRobotInput() {
     kits::HeroCtrl* c = m_.playerController.get();
     GpUiManager* hud = m_.gpUiManager.get();
     if (!c || !hud) return;
-    const bool hold = hud->isGamePaused;
-    if (hold && c->readAxes) c->h = c->v = 0.0f;
-    c->readAxes = !hold;
+    kits::HeroInput input;
+    input.holdAxes = hud->isGamePaused;
+    c->setInput(input);
 }
 
 // The robot on foot. The kit switches flight a frame or more after a request, so the HUD's
@@ -54,7 +55,7 @@ void GamePlayOnFoot::flyHandler() { m_.startCoroutine(flyPulse()); }
 Routine GamePlayOnFoot::flyPulse() {
     co_await WaitForSeconds(0.1);
     if (kits::HeroCtrl* c = m_.playerController.get()) {
-        c->doFly = !c->doFly;
+        c->ToggleFlyInput();
         SetFlying(c->PlayerState());
     }
 }
@@ -102,7 +103,7 @@ void GamePlayOnFoot::HasPickedUpPerson() {
 }
 
 void GamePlayOnFoot::DisableJoyStick() {
-    if (kits::HeroCtrl* c = m_.playerController.get()) c->h = c->v = 0.0f;
+    if (kits::HeroCtrl* c = m_.playerController.get()) c->StopMoving();
 }
 
 void GamePlayOnFoot::OnLandingEffect() {

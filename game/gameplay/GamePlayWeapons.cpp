@@ -167,17 +167,9 @@ Routine GamePlayWeapons::endCamera() {
     Time::setTimeScale(1.0f);
 }
 
-// The kit acts on the rising edge of its combat input; 0.1 s is long enough for it to see it.
+// The kit acts on the rising edge of its combat input and pulses it itself.
 void GamePlayWeapons::OnEquipWeaponPressed() {
-    kits::HeroCtrl* c = m_.playerController.get();
-    if (!c) return;
-    c->doCombat = !c->doCombat;
-    m_.startCoroutine(equipWeaponHandler());
-}
-
-Routine GamePlayWeapons::equipWeaponHandler() {
-    co_await WaitForSeconds(0.1);
-    if (kits::HeroCtrl* c = m_.playerController.get()) c->doCombat = !c->doCombat;
+    if (kits::HeroCtrl* c = m_.playerController.get()) c->PulseCombat();
 }
 
 } // namespace iw::game

@@ -39,7 +39,6 @@ private:
     Routine refreshEnemyBar(float delay);
     Routine fireDelay();
     Routine endCamera();
-    Routine equipWeaponHandler();
 
     GamePlayManager& m_;
 };
