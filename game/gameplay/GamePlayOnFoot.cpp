@@ -78,7 +78,7 @@ void GamePlayOnFoot::OnPickingPosition() {
         if (GameObject* bike = m_.groundBike.get(); bike && bike->activeInHierarchy()) {
             if (auto* ride = bike->getComponent<kits::MotorbikeController>()) {
                 ride->PlaceAt(bike->transform().position(), point ? point->transform().rotation() : bike->transform().rotation());
-                ride->parked = true;
+                ride->Park(true);
             }
         } else if (GameObject* j = m_.jet.get(); j && j->activeInHierarchy()) {
             m_.vehicles().setFlightSpeed(0.0f);

@@ -89,7 +89,7 @@ void GamePlayVehicles::carryOnVehicle() {
             if (Transform* seat = b->transform().find("Passenger")) seat->gameObject().setActive(true);
     if (GameObject* j = m_.jet.get(); j && j->activeInHierarchy()) setFlightSpeed(20.0f);
     if (GameObject* b = m_.groundBike.get())
-        if (auto* ride = b->getComponent<kits::MotorbikeController>()) ride->parked = false;
+        if (auto* ride = b->getComponent<kits::MotorbikeController>()) ride->Park(false);
     if (auto* persons = m_.gameObject().scene().findObjectOfType<PersonSwitchingHandler>()) persons->SwitchPersons();
     m_.HasPickedUpPerson();
 }
@@ -130,11 +130,11 @@ bool GamePlayVehicles::robotOnScreen() const {
 }
 
 void GamePlayVehicles::setFlightSpeed(float speed) {
-    if (kits::FlyingBikeController* flight = flightController()) flight->forwardSpeed = speed;
+    if (kits::FlyingBikeController* flight = flightController()) flight->SetForwardSpeed(speed);
 }
 
 void GamePlayVehicles::setMinimapTarget(const Ref<GameObject>& body) {
-    if (kits::MiniMap* minimap = m_.miniMapHandler.get()) minimap->target = body;
+    if (kits::MiniMap* minimap = m_.miniMapHandler.get()) minimap->SetTarget(body);
 }
 
 void GamePlayVehicles::ConvertToGroundBike() {

@@ -18,7 +18,7 @@ bool JetToRobotConversionTriger::levelHasLandingZones(int level) { return LevelR
 
 void JetToRobotConversionTriger::onTriggerStay(Collider& other) {
     if (!levelHasLandingZones(GameConstants::currentLevel) || !other.gameObject().compareTag("conversion")) return;
-    if (kits::FlyingBikeController* flight = flightHandler.get()) flight->forwardSpeed = 5.0f;
+    if (kits::FlyingBikeController* flight = flightHandler.get()) flight->SetForwardSpeed(5.0f);
     if (GameObject* button = groundcarbutton.get())
         if (!button->activeInHierarchy()) button->setActive(true);
 }
@@ -26,7 +26,7 @@ void JetToRobotConversionTriger::onTriggerStay(Collider& other) {
 // Cruising speed again, even if the bike came in boosting.
 void JetToRobotConversionTriger::onTriggerExit(Collider& other) {
     if (!levelHasLandingZones(GameConstants::currentLevel) || !other.gameObject().compareTag("conversion")) return;
-    if (kits::FlyingBikeController* flight = flightHandler.get()) flight->forwardSpeed = 20.0f;
+    if (kits::FlyingBikeController* flight = flightHandler.get()) flight->SetForwardSpeed(20.0f);
     if (GameObject* button = groundcarbutton.get()) button->setActive(false);
 }
 

@@ -293,7 +293,7 @@ void GpUiManager::setRocketLauncherButton(bool check) {
     }
     button->setInteractable(check);
     if (check)
-        if (SoundManager* s = sounds()) s->playRocketSoundOnce = false;
+        if (SoundManager* s = sounds()) s->RocketReady();
 }
 
 Routine GpUiManager::fillNow() {
@@ -340,7 +340,7 @@ void GpUiManager::HealthLost() {
     SoundManager* s = sounds();
     if (s) s->PlayWarningBeepSound(false);
     GameConstants::isShowingWarning = false;
-    if (s) s->playerDied = true;
+    if (s) s->RobotDied();
     HideControls();
     setEntryActive(rescueControls, 0, false);
     raiseIfHeard(OnRobotDied);
@@ -377,7 +377,7 @@ void GpUiManager::ShowLevelCompleteDialogue() {
     const int coins = addCoins(kLevelReward);
     if (ui::Text* t = coinText.get()) t->setText(std::to_string(coins));
 
-    if (s) s->levelCompleted = true;
+    if (s) s->LevelCompleted();
     HideControls();
     setEntryActive(rescueControls, 0, false);
     if (s) s->PlayLevelCompleteSound();
@@ -395,10 +395,7 @@ void GpUiManager::ShowLevelFailDialogue() {
     if (s) s->PlayWarningBeepSound(false);
     GameConstants::isShowingWarning = false;
     GameConstants::levelFailed = true;
-    if (s) {
-        s->playerDied = true;
-        s->levelCompleted = true;
-    }
+    if (s) s->AttemptEnded();
     HideControls();
     setEntryActive(rescueControls, 0, false);
     if (s) s->PlayLevelFailSound();
