@@ -256,7 +256,7 @@ void GamePlayManager::start() {
 void GamePlayManager::update() {
     vehicles_.smooth_camera_move();
     levelFlow_.holdEnemyFire();
-    onFoot_.holdRobotInput();
+    onFoot_.handRobotInput();
 }
 
 void GamePlayManager::SetTexture() {

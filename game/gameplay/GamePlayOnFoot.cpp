@@ -18,7 +18,7 @@ namespace iw::game {
 
 // The robot's input for this frame. Keys and pads reach the robot directly: they too wait for
 // the objective's OK (and a pause).
-void GamePlayOnFoot::holdRobotInput() {
+void GamePlayOnFoot::handRobotInput() {
     kits::HeroCtrl* c = m_.playerController.get();
     GpUiManager* hud = m_.gpUiManager.get();
     if (!c || !hud) return;

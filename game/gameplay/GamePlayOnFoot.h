@@ -11,7 +11,7 @@ class GamePlayOnFoot {
 public:
     explicit GamePlayOnFoot(GamePlayManager& manager) : m_(manager) {}
 
-    void holdRobotInput();
+    void handRobotInput();
     void OnFlyPressed();
     void StopRobotFlying();
     void RobotFlyingStopped();
