@@ -78,6 +78,13 @@ void G::update() {
     GameObject* mount = ParentTransform.get();
     if (!mount) return;
     GameObject* target = newTarget.get();
+    // The lock ends with its enemy: killed by the other gun or a rocket, the body would
+    // otherwise hold both guns on the ground where it lies until FIRE is let go.
+    if (target && lockedEnemyDead(*target)) {
+        newTarget = Ref<GameObject>();
+        healthOfEnemy = 0.0f;
+        target = nullptr;
+    }
     if (target && healthOfEnemy > 0.0f) {
         mount->transform().lookAt(target->transform().position(), glm::vec3(0, 1, 0));
         return;
@@ -85,6 +92,12 @@ void G::update() {
     GameObject* camera = aimCamera.get();
     if (!camera || !camera->activeInHierarchy()) return;
     mount->transform().lookAt(cameraAimPoint(camera->transform()), glm::vec3(0, 1, 0));
+}
+
+bool G::lockedEnemyDead(const GameObject& aimPoint) {
+    for (const Transform* t = &aimPoint.transform(); t; t = t->parent())
+        if (auto* damage = t->gameObject().getComponent<kits::EnemyDamage>()) return damage->isDead();
+    return false;
 }
 
 glm::vec3 G::cameraAimPoint(const Transform& camera) const {

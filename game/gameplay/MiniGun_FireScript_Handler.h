@@ -64,6 +64,7 @@ private:
     void impactAt(const glm::vec3& point, const glm::quat& rotation);
     void setMuzzleFlash(bool on);
     glm::vec3 cameraAimPoint(const Transform& camera) const;
+    static bool lockedEnemyDead(const GameObject& aimPoint);
 };
 
 } // namespace iw::game

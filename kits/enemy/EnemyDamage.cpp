@@ -3,6 +3,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/physics/Physics.h"
 
 namespace iw::kits {
 
@@ -33,10 +34,20 @@ Transform* EnemyDamage::lastAttacker() const {
     return o ? &o->transform() : nullptr;
 }
 
+namespace {
+void setLayerBelow(GameObject& o, int layer) {
+    o.setLayer(layer);
+    for (size_t i = 0; i < o.transform().childCount(); ++i) setLayerBelow(o.transform().getChild(i).gameObject(), layer);
+}
+} // namespace
+
 void EnemyDamage::die() {
     dead_ = true;
     health = 0.0f;
     gameObject().setTag("Untagged");
+    // Shots and sight lines pass over the fallen: a body lying in front of the next enemy must
+    // not shield it. Walkers still bump into it (they collide with every layer).
+    setLayerBelow(gameObject(), Physics::kIgnoreRaycastLayer);
     EnemyKilled.raise();
     sendCue(soundManager, "PlayBlastSoundAt", transform().position());
     if (ragdoll) sendCue(soundManager, "PlayEnemyDieSoundAt", transform().position());

@@ -367,6 +367,18 @@ TEST_F(Weapons, AGunLocksOntoTheEnemyItHitsAndAimsAtItsAimPoint) {
     EXPECT_GT(glm::dot(gun1->transform().forward(), toAim), 0.9999f);
 }
 
+TEST_F(Weapons, TheLockEndsWhenItsEnemyIsKilledElsewhere) {
+    GameObject* e = enemy({1.5f, 1.2f, 20});
+    manager->OnFirePressed(true);
+    frames(3);
+    ASSERT_TRUE(gun1->newTarget);
+    // A rocket (or the other gun) finishes it: the gun lets go instead of holding on the body.
+    e->getComponent<kits::EnemyDamage>()->TakeDamage(1e6f);
+    frames(1);
+    EXPECT_FALSE(gun1->newTarget);
+    EXPECT_FLOAT_EQ(gun1->healthOfEnemy, 0.0f);
+}
+
 struct AssistCase {
     const char* name;
     float assistAngle;
