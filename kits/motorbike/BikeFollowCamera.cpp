@@ -15,6 +15,7 @@ static const auto reg = registerComponent<BikeFollowCamera>("BikeFollowCamera", 
         .field("distance", &BikeFollowCamera::distance)
         .field("height", &BikeFollowCamera::height)
         .field("lookHeight", &BikeFollowCamera::lookHeight)
+        .field("lookAhead", &BikeFollowCamera::lookAhead)
         .field("positionDamping", &BikeFollowCamera::positionDamping)
         .field("rotationDamping", &BikeFollowCamera::rotationDamping);
     t.op("snap", &BikeFollowCamera::snap);
@@ -35,6 +36,10 @@ float wrapAngle(float a) {
 glm::vec3 restingPosition(const Transform& t, float yaw, float distance, float height) {
     return t.position() + glm::vec3(-std::sin(yaw) * distance, height, -std::cos(yaw) * distance);
 }
+
+glm::vec3 lookPoint(const Transform& t, float yaw, float ahead, float height) {
+    return t.position() + glm::vec3(std::sin(yaw) * ahead, height, std::cos(yaw) * ahead);
+}
 } // namespace
 
 void BikeFollowCamera::snap() {
@@ -42,7 +47,7 @@ void BikeFollowCamera::snap() {
     if (!g) return;
     yaw_ = targetYaw(g->transform());
     transform().setPosition(restingPosition(g->transform(), yaw_, distance, height));
-    transform().lookAt(g->transform().position() + glm::vec3(0, lookHeight, 0));
+    transform().lookAt(lookPoint(g->transform(), yaw_, lookAhead, lookHeight));
     placed_ = true;
 }
 
@@ -63,7 +68,7 @@ void BikeFollowCamera::lateUpdate() {
     yaw_ += wrapAngle(targetYaw(g->transform()) - yaw_) * turn;
     const glm::vec3 wanted = restingPosition(g->transform(), yaw_, distance, height);
     transform().setPosition(glm::mix(transform().position(), wanted, follow));
-    transform().lookAt(g->transform().position() + glm::vec3(0, lookHeight, 0));
+    transform().lookAt(lookPoint(g->transform(), yaw_, lookAhead, lookHeight));
 }
 
 } // namespace iw::kits

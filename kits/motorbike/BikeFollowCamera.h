@@ -4,13 +4,16 @@
 namespace iw::kits {
 
 // A chase camera for the bike: stays behind and above its target, turns with it after a
-// short lag, and looks at a point just above it.
+// short lag, and looks at a point `lookAhead` metres in front of it (along the camera's own
+// smoothed heading, so the view does not twitch with the handlebars): the rider sits low in
+// the frame and the road ahead fills it.
 class BikeFollowCamera : public Component {
 public:
     Ref<GameObject> target;
     float distance = 7.0f;       // metres behind the target
     float height = 2.6f;         // metres above it
     float lookHeight = 1.0f;     // the point looked at, above the target's origin
+    float lookAhead = 0.0f;      // and this far ahead of it
     float positionDamping = 6.0f; // higher follows tighter (1/s)
     float rotationDamping = 4.0f;
 
