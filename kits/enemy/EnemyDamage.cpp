@@ -12,6 +12,7 @@ static const auto reg = registerComponent<EnemyDamage>("EnemyDamage", [](TypeBui
         .field("ragdoll", &EnemyDamage::ragdoll)
         .field("soundManager", &EnemyDamage::soundManager)
         .field("deathEffect", &EnemyDamage::deathEffect)
+        .field("onDamaged", &EnemyDamage::onDamaged)
         .op("TakeDamage", &EnemyDamage::TakeDamage);
 });
 
@@ -22,6 +23,7 @@ void EnemyDamage::ApplyDamage(float damage, glm::vec3, glm::vec3, Transform* att
     if (attacker) lastAttacker_ = &attacker->gameObject();
     lastFromPlayer_ = fromPlayer;
     health -= damage;
+    onDamaged.invoke();
     if (health <= 0.0f) die();
 }
 
