@@ -379,6 +379,37 @@ TEST_F(Weapons, TheLockEndsWhenItsEnemyIsKilledElsewhere) {
     EXPECT_FLOAT_EQ(gun1->healthOfEnemy, 0.0f);
 }
 
+TEST_F(Weapons, RoundsIntoAWallSparkLeaveTheNewestScorchMarksAndTracersEndThere) {
+    GameObject* wall = scene->createObject("Wall");
+    wall->transform().setPosition({0, 1.2f, 20.5f}); // its face at z = 20
+    wall->addComponent<BoxCollider>()->size = {20, 6, 1};
+    GameObject* mark = scene->createObject("Mark");
+    mark->setActive(false);
+    mark->setTag("Decal");
+    mark->addComponent<MeshRenderer>()->mesh = "quad";
+    gun1->bulletDecal = mark;
+    gun1->maxDecals = 3;
+    manager->OnFirePressed(true);
+    gameSeconds(1.0);
+    const auto marks = GameObject::findGameObjectsWithTag("Decal");
+    ASSERT_EQ(marks.size(), 3u) << "the oldest are taken away";
+    for (GameObject* m : marks) {
+        EXPECT_NEAR(m->transform().position().z, 20.0f, 0.05f) << "on the face, just off it";
+        EXPECT_GT(m->transform().forward().z, 0.99f) << "its quad shows toward the gun";
+    }
+    ParticleSystem* tracer = gun1->pst.get();
+    ASSERT_TRUE(tracer);
+    EXPECT_LE(tracer->lifetime.y * tracer->speed.y, 20.0f) << "tracers die at the wall";
+    manager->OnFirePressed(false);
+    wall->setActive(false);
+    gameSeconds(0.2);
+    const size_t before = GameObject::findGameObjectsWithTag("Decal").size();
+    manager->OnFirePressed(true);
+    gameSeconds(0.5);
+    EXPECT_EQ(GameObject::findGameObjectsWithTag("Decal").size(), before) << "nothing struck, nothing marked";
+    EXPECT_GT(tracer->lifetime.y * tracer->speed.y, 30.0f) << "open sky: full length again";
+}
+
 struct AssistCase {
     const char* name;
     float assistAngle;
