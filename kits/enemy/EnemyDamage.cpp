@@ -13,6 +13,7 @@ static const auto reg = registerComponent<EnemyDamage>("EnemyDamage", [](TypeBui
         .field("soundManager", &EnemyDamage::soundManager)
         .field("deathEffect", &EnemyDamage::deathEffect)
         .field("onDamaged", &EnemyDamage::onDamaged)
+        .field("onDied", &EnemyDamage::onDied)
         .op("TakeDamage", &EnemyDamage::TakeDamage);
 });
 
@@ -51,6 +52,7 @@ void EnemyDamage::die() {
     // not shield it. Walkers still bump into it (they collide with every layer).
     setLayerBelow(gameObject(), Physics::kIgnoreRaycastLayer);
     EnemyKilled.raise();
+    onDied.invoke();
     sendCue(soundManager, "PlayBlastSoundAt", transform().position());
     if (ragdoll) sendCue(soundManager, "PlayEnemyDieSoundAt", transform().position());
     if (GameObject* effect = deathEffect.get()) {

@@ -23,6 +23,7 @@ public:
     Ref<GameObject> soundManager; // cue receiver; the scene's "SoundManager" when empty
     Ref<GameObject> deathEffect;  // created where the enemy dies and removed 3 s later
     Binding onDamaged;            // every hit that takes hit points (a flash, a flinch)
+    Binding onDied;               // once, as it dies (a wreck's soot and smoke)
 
     void ApplyDamage(float damage, glm::vec3 direction, glm::vec3 position, Transform* attacker, bool fromPlayer,
                      bool explosion, Rigidbody* hitBody, glm::vec3 force);

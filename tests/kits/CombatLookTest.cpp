@@ -1,4 +1,5 @@
 #include "kits/effects/HitFlash.h"
+#include "kits/effects/Wreck.h"
 
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
@@ -62,6 +63,27 @@ TEST_F(Flashes, ANewModelUnderTheBodyIsFlashedToo) {
     swapped->addComponent<MeshRenderer>();
     flash->Flash();
     EXPECT_GT(swapped->getComponent<MeshRenderer>()->effectiveMaterial().emission.g, 0.0f);
+}
+
+TEST_F(Flashes, AWreckTurnsToSootOnceWithUprightSmokeAndLeavesTheLivingPainted) {
+    GameObject* smoke = scene->createObject("Smoke", hit);
+    smoke->setActive(false);
+    auto* wreck = hit->addComponent<kits::Wreck>();
+    wreck->smoke = smoke;
+    wreck->Char();
+    EXPECT_TRUE(smoke->activeInHierarchy());
+    hit->transform().setEulerAngles({90.0f, 0.0f, 0.0f}); // fallen on its back
+    seconds(1.0);
+    const Material& burnt = hit->getComponentInChildren<MeshRenderer>()->effectiveMaterial();
+    EXPECT_NEAR(burnt.color.r, 0.4f * wreck->soot, 1e-4f);
+    EXPECT_FLOAT_EQ(burnt.color.a, 1.0f);
+    EXPECT_FLOAT_EQ(burnt.emission.r, 0.0f) << "its glow is out";
+    EXPECT_GT((smoke->transform().rotation() * glm::vec3(0, 1, 0)).y, 0.999f) << "smoke rises";
+    wreck->Char();
+    seconds(1.0);
+    EXPECT_NEAR(hit->getComponentInChildren<MeshRenderer>()->effectiveMaterial().color.r, 0.4f * wreck->soot, 1e-4f)
+        << "charred once, not again";
+    EXPECT_FLOAT_EQ(other->getComponentInChildren<MeshRenderer>()->effectiveMaterial().color.r, 0.4f);
 }
 
 } // namespace
