@@ -141,6 +141,19 @@ TEST_F(Ride, TheChaseCameraFollowsBehindAndLooksDownTheRoadAhead) {
     EXPECT_LT(glm::dot(toBike, cam->transform().up()), -0.06f);
 }
 
+TEST_F(Ride, TheChaseCameraPullsInBeforeAWallBehindTheBike) {
+    GameObject* behind = scene->createObject("Behind");
+    behind->transform().setPosition({0, 3, -4.5f}); // its face at z = -4
+    behind->addComponent<BoxCollider>()->size = {30, 6, 1};
+    auto* cam = scene->createObject("BikeCam")->addComponent<BikeFollowCamera>();
+    cam->target = bikeObject;
+    seconds(0.5);
+    EXPECT_GT(cam->transform().position().z, -4.0f) << "on the rider's side of the wall";
+    behind->setActive(false);
+    seconds(2.0);
+    EXPECT_NEAR(cam->transform().position().z, -cam->distance, 0.05f) << "back out in the open";
+}
+
 TEST_F(Ride, AWallStopsTheBikeAndTakesItsSpeed) {
     bike->throttle = 1.0f;
     seconds(6.0);
