@@ -1,5 +1,10 @@
 #include "game/gameplay/CombatFeedback.h"
+#include "game/gameplay/HeroControllerExtension.h"
 #include "game/gameplay/HomingMissile_Launcher.h"
+#include "game/core/GameConstants.h"
+
+#include "engine/render/MeshRenderer.h"
+#include "kits/effects/HitFlash.h"
 
 #include "kits/camera_shake/CameraShake.h"
 #include "kits/enemy/EnemyDamage.h"
@@ -74,6 +79,21 @@ TEST_F(Feedback, AHiddenCameraIsNotShaken) {
     kits::EnemyDamage::EnemyKilled.raise();
     camera->gameObject().setActive(true);
     EXPECT_FALSE(camera->isShaking());
+}
+
+TEST_F(Feedback, TheRobotFlashesForEveryHitUntilTheAttemptIsDecided) {
+    GameConstants::resetForTests();
+    GameObject* robot = scene->createObject("Robot");
+    scene->createObject("Body", robot)->addComponent<MeshRenderer>();
+    auto* health = robot->addComponent<HeroControllerExtension>();
+    auto* flash = robot->addComponent<kits::HitFlash>();
+    health->ApplyDamage(5);
+    EXPECT_FLOAT_EQ(flash->level(), 1.0f);
+    seconds(0.5);
+    GameConstants::levelComplete = true;
+    health->ApplyDamage(5);
+    EXPECT_FLOAT_EQ(flash->level(), 0.0f) << "a frozen robot takes no hits";
+    GameConstants::resetForTests();
 }
 
 } // namespace
