@@ -429,7 +429,12 @@ void playBarrels(const Ref<ClipPlayer>& gun, const char* clip) {
 }
 } // namespace
 
-void GamePlayManager::OnFireDown() { fireCo = startCoroutine(fireDelay()); }
+void GamePlayManager::OnFireDown() {
+    // One wind-up at a time: a second press would leave the first one's handle lost and its
+    // guns firing after the release.
+    if (fireCo) stopCoroutine(fireCo);
+    fireCo = startCoroutine(fireDelay());
+}
 
 Routine GamePlayManager::fireDelay() {
     playBarrels(Gun, "gun_open");

@@ -467,6 +467,7 @@ struct FireCase {
     const char* name;
     double holdSeconds;
     bool fired;
+    int presses = 1; // a second press before the release (a pad and a key at once)
 };
 
 class FireDelay : public Weapons, public ::testing::WithParamInterface<FireCase> {};
@@ -474,7 +475,7 @@ class FireDelay : public Weapons, public ::testing::WithParamInterface<FireCase>
 TEST_P(FireDelay, TheGunsFireOnlyOnceTheBarrelsHaveOpened) {
     const FireCase& c = GetParam();
     bool everFired = false;
-    manager->OnFireDown();
+    for (int i = 0; i < c.presses; ++i) manager->OnFireDown();
     const double until = Time::time() + c.holdSeconds;
     while (Time::time() < until) {
         engine.frame(1.0 / 60);
@@ -488,7 +489,8 @@ TEST_P(FireDelay, TheGunsFireOnlyOnceTheBarrelsHaveOpened) {
 
 INSTANTIATE_TEST_SUITE_P(Holds, FireDelay, ::testing::Values(
     FireCase{"released_within_the_delay", 0.6, false},
-    FireCase{"held_past_it", 0.8, true}),
+    FireCase{"held_past_it", 0.8, true},
+    FireCase{"pressed_twice_and_released_within_the_delay", 0.6, false, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- rocket launcher and missile ----
