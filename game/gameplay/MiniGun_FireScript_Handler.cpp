@@ -143,7 +143,7 @@ void G::lateUpdate() {
         const glm::vec3 a = from->transform().position();
         const glm::vec3 b = transform().getChild(0).position();
         const bool struck = Physics::linecast(a, b, hit);
-        fitTracer(struck ? hit.distance : glm::distance(a, b));
+        if (gunStartFiring) fitTracer(struck ? hit.distance : glm::distance(a, b));
         if (struck) {
             GameObject* thing = hit.gameObject();
             if (gunStartFiring && thing && !thing->compareTag("Enemy") && !kits::taggedInParents(thing, "Player"))
