@@ -56,9 +56,8 @@ std::string TouchControls::key(int set, const GameObject& control) {
 
 void TouchControls::awake() { captureDefaults(); }
 
+// Each control's scene layout, taken before any layout of the player's is applied to it.
 void TouchControls::captureDefaults() {
-    if (captured_) return;
-    captured_ = true;
     for (int s = 0; s < kSets; ++s)
         for (const Ref<GameObject>& ref : set(s)) {
             GameObject* o = ref.get();

@@ -53,7 +53,6 @@ private:
     Default* defaults(const GameObject& control);
     void captureDefaults();
     std::vector<Default> defaults_;
-    bool captured_ = false;
     struct Seen {
         uint64_t revision = 0;
         glm::vec2 screen{0.0f};
