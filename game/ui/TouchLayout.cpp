@@ -28,7 +28,10 @@ float number(const json& e, const char* field, const std::string& key) {
     auto it = e.find(field);
     if (it == e.end()) throw std::runtime_error("entries." + key + ": no \"" + field + "\"");
     if (!it->is_number()) throw std::runtime_error("entries." + key + "." + field + ": expected a number");
-    return it->get<float>(); // out-of-range and infinite values are clamped afterwards
+    // Bounded before it becomes a float (a double past a float's range has no float); the
+    // layout's own ranges clamp it afterwards.
+    const double d = it->get<double>();
+    return static_cast<float>(std::isfinite(d) ? std::clamp(d, -1e9, 1e9) : 0.0);
 }
 
 } // namespace

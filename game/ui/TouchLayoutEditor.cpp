@@ -34,7 +34,7 @@ static const auto handleReg = registerComponent<TouchLayoutHandle>("TouchLayoutH
 namespace {
 
 // The miniature's room on the panel, in the panel's units.
-constexpr glm::vec2 kScreenRoom{1600.0f, 420.0f};
+constexpr glm::vec2 kScreenRoom{1000.0f, 560.0f};
 constexpr float kScreenTop = -205.0f;
 
 void click() {
@@ -59,20 +59,19 @@ void TouchLayoutEditor::awake() {
     for (int i = 0; i < TouchControls::kSets; ++i)
         tabs_[i] = button(p, std::string("Set") + TouchControls::kSetNames[i], tabNames[i], {0.5f, 1}, {-600.0f + 300.0f * i, -150},
                           {270, 80}, kSlate, [this, i] { SelectSet(i); }, 32);
-    GameObject* screen = rect(p, "Screen", {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, kScreenTop}, kScreenRoom);
+    GameObject* screen = rect(p, "Screen", {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {-330, kScreenTop}, kScreenRoom);
     image(screen, kWell, 12.0f, 3.0f, hex(0xffffff, 0.35f));
     screen_ = screen;
 
-    name_ = label(rect(p, "Picked", {0.5f, 0}, {0.5f, 0}, {0.5f, 0.5f}, {-700, 180}, {260, 60}), "", 32, kGold,
-                  ui::TextAnchor::MiddleLeft);
-    label(rect(p, "SizeLabel", {0.5f, 0}, {0.5f, 0}, {0.5f, 0.5f}, {-500, 180}, {120, 60}), "SIZE", 32, kInk, ui::TextAnchor::MiddleRight);
-    size_ = slider(p, "Size", {0.5f, 0}, {-250, 180}, 300, TouchLayout::kMinScale, TouchLayout::kMaxScale, false,
+    // The picked control's settings in a column beside the miniature.
+    name_ = label(rect(p, "Picked", {0.5f, 1}, {0.5f, 1}, {0.5f, 0.5f}, {515, -245}, {540, 60}), "", 36, kGold);
+    label(rect(p, "SizeLabel", {0.5f, 1}, {0.5f, 1}, {0.5f, 0.5f}, {515, -320}, {460, 50}), "SIZE", 32, kInk);
+    size_ = slider(p, "Size", {0.5f, 1}, {515, -385}, 440, TouchLayout::kMinScale, TouchLayout::kMaxScale, false,
                    [this](float v) { SetSize(v); });
-    label(rect(p, "OpacityLabel", {0.5f, 0}, {0.5f, 0}, {0.5f, 0.5f}, {50, 180}, {180, 60}), "OPACITY", 32, kInk,
-          ui::TextAnchor::MiddleRight);
-    opacity_ = slider(p, "Opacity", {0.5f, 0}, {320, 180}, 300, TouchLayout::kMinOpacity, 1.0f, false,
+    label(rect(p, "OpacityLabel", {0.5f, 1}, {0.5f, 1}, {0.5f, 0.5f}, {515, -465}, {460, 50}), "OPACITY", 32, kInk);
+    opacity_ = slider(p, "Opacity", {0.5f, 1}, {515, -530}, 440, TouchLayout::kMinOpacity, 1.0f, false,
                       [this](float v) { SetOpacity(v); });
-    button(p, "ResetButton", "RESET", {0.5f, 0}, {660, 180}, {260, 90}, kOrange, [this] { ResetClicked(); }, 34);
+    button(p, "ResetButton", "RESET SET", {0.5f, 1}, {515, -650}, {320, 90}, kOrange, [this] { ResetClicked(); }, 34);
     label(rect(p, "Hint", {0.5f, 0}, {0.5f, 0}, {0.5f, 0.5f}, {-300, 65}, {900, 50}), "DRAG A CONTROL TO MOVE IT", 30, kInk,
           ui::TextAnchor::MiddleLeft, ui::FontStyle::Regular);
     button(p, "DoneButton", "DONE", {0.5f, 0}, {600, 65}, {320, 96}, kSlate, [this] { DoneClicked(); }, 36);

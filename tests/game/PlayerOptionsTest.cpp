@@ -161,7 +161,7 @@ TEST_F(PlayerOptions, ABrokenLayoutFileIsKeptAsideAndTheDefaultsUsed) {
 
 TEST_F(PlayerOptions, OutOfRangeNumbersInTheFileAreClampedWhenRead) {
     write(dir / "touch_layout.json",
-          R"({"version": 1, "entries": {"robot/FireButton": {"x": 1e30, "y": -1e30, "scale": 100, "opacity": -3}}})");
+          R"({"version": 1, "entries": {"robot/FireButton": {"x": 1e300, "y": -1e39, "scale": 100, "opacity": -3}}})");
     restart();
     TouchLayout::Entry e = TouchLayout::current().entry("robot/FireButton");
     EXPECT_FLOAT_EQ(e.offset.x, TouchLayout::kMaxOffset);

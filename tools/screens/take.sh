@@ -27,4 +27,9 @@ shot level0_aiming 11.6 --level 0 --script "$here/level0_aiming.txt"
 shot transformation 12.55 --level 0 --script "$here/transform.txt"
 shot looter_death 12.6 --level 0 --script "$here/looter_death.txt"
 shot jet_level6 6 --level 6 --script "$here/jet_level6.txt"
+# With the house banner, as a player meets these screens.
+for name in settings settings_controls settings_graphics settings_touch_layout; do
+    shot "$name" 7 --ads demo --script "$here/$name.txt"
+done
+shot hud_level0 14 --level 0 --ads demo --script "$here/hud_level0.txt"
 rm -rf "$tmp"
