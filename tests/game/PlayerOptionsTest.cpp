@@ -140,6 +140,24 @@ TEST_F(HudLayout, AnEmptyLayoutPutsEveryControlBackAsShipped) {
     EXPECT_FLOAT_EQ(stick->getComponent<ui::Image>()->opacity, 0.8f); // the scene's own opacity
 }
 
+TEST_F(HudLayout, AStickTheFlightAndPigeonSetsShareFollowsTheBodyOnScreen) {
+    GameObject* pigeonBody = scene->createObject("Pigeon");
+    pigeonBody->setActive(false);
+    hud->flight = {Ref<GameObject>(stick)};
+    hud->pigeon = {Ref<GameObject>(stick)};
+    hud->pigeonBody = pigeonBody;
+    TouchLayout l;
+    l.entries["flight/Joystick"] = {{100, 0}, 1.0f, 1.0f};
+    l.entries["pigeon/Joystick"] = {{0, 200}, 1.0f, 1.0f};
+    TouchLayout::set(l);
+    frames(2);
+    auto* rt = stick->getComponent<ui::RectTransform>();
+    EXPECT_EQ(rt->anchoredPosition, glm::vec2(350, 250));
+    pigeonBody->setActive(true);
+    frames(2);
+    EXPECT_EQ(rt->anchoredPosition, glm::vec2(250, 450));
+}
+
 TEST_F(PlayerOptions, ABrokenLayoutFileIsKeptAsideAndTheDefaultsUsed) {
     const std::pair<const char*, const char*> files[] = {
         {"not JSON", "{\"version\": 1, \"entries\": {"},
