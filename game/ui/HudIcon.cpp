@@ -55,8 +55,9 @@ Polygon star() {
 
 Polygon heart() {
     Polygon p;
-    for (int i = 0; i < 96; ++i) {
-        const float t = static_cast<float>(i) / 96.0f * glm::two_pi<float>();
+    // 48 points keep the curve smooth at the sizes the HUD draws it.
+    for (int i = 0; i < 48; ++i) {
+        const float t = static_cast<float>(i) / 48.0f * glm::two_pi<float>();
         const float x = 16.0f * std::pow(std::sin(t), 3.0f);
         const float y = 13.0f * std::cos(t) - 5.0f * std::cos(2 * t) - 2.0f * std::cos(3 * t) - std::cos(4 * t);
         p.push_back({x / 17.0f, (y + 2.0f) / 17.0f});
