@@ -3,6 +3,7 @@
 #include "app/AppSettings.h"
 #include "game/menus/MenuLinks.h"
 #include "game/services/AdsUtility.h"
+#include "app/Replay.h"
 #include "app/ScriptRunner.h"
 #include "app/StateDump.h"
 #include "app/StatsOverlay.h"
@@ -20,6 +21,7 @@
 #include "engine/platform/Window.h"
 #include "engine/input/InputBindings.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/InputFeed.h"
 #include "engine/ui/SdlInput.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/store/KeyValueStore.h"
@@ -39,6 +41,8 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <unistd.h>
 
 namespace iw::app {
 namespace {
@@ -64,12 +68,40 @@ std::filesystem::path findAssets(const Options& o) {
 // Any touch or click on the screen may end a video that allows it (the splash).
 class TouchSkipsVideo : public EventListener {
 public:
+    ui::InputFeed* feed = nullptr;
     void onEvent(const SDL_Event& e) override {
-        if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_FINGERDOWN) VideoPlayer::screenTouched();
+        if ((e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_FINGERDOWN) && feed) feed->deliver({ui::InputEvent::Kind::ScreenTouch});
     }
 };
 
 RunFigures g_figures;
+
+// A replay plays in the conditions it was recorded in: seed, screen, safe area, back ends, scene.
+void adoptReplay(Options& o, const Replay& r) {
+    o.seed = r.seed;
+    o.windowWidth = r.screenWidth;
+    o.windowHeight = r.screenHeight;
+    o.fullscreen = false;
+    o.safeAreaInsets = r.safeArea;
+    o.ads = r.ads;
+    o.analytics = r.analytics;
+    o.scene = r.scene;
+    o.level.reset(); // the level comes with the replay's GameConstants
+}
+
+// What every attempt of this run shares; the back ends are the ones the run started.
+Replay replayBase(const Options& o) {
+    Replay r;
+    r.game = IRONWING_VERSION;
+    r.seed = o.seed;
+    r.screenWidth = o.windowWidth;
+    r.screenHeight = o.windowHeight;
+    r.safeArea = o.safeAreaInsets;
+    r.headless = o.headless;
+    r.ads = kits::AdService::current().backendName();
+    r.analytics = kits::AnalyticsSink::current().backendName();
+    return r;
+}
 
 // Every scene starts from the run's seed, so a restarted level plays exactly as a fresh start
 // (the new scene wakes after the old one is told it goes). Counts the loads for the figures.
@@ -87,11 +119,14 @@ struct Run {
     // Systems the engine calls while it unloads its scene are declared before it, so they
     // outlive it; the tween system removes itself from the engine when it goes.
     std::unique_ptr<ScriptRunner> script;
+    std::unique_ptr<ReplayPlayer> replay;
+    std::unique_ptr<ReplayRecorder> recorder;
     std::unique_ptr<Window> window;
     std::unique_ptr<EventPump> pump;
     std::unique_ptr<Renderer> renderer; // before the window goes: it owns GL objects of its context
     std::unique_ptr<ui::UiSystem> ui;
     std::unique_ptr<InputBindings> bindings;
+    std::unique_ptr<ui::InputFeed> feed; // every input passes here, and the recorder sees it
     std::unique_ptr<ui::SdlInput> sdlInput;
     std::unique_ptr<StatsOverlay> stats;
     SceneLoads sceneLoads;
@@ -154,8 +189,13 @@ struct Run {
             return false;
         }
         bindings->loadSettings();
+        feed = std::make_unique<ui::InputFeed>(ui.get(), bindings.get());
+        feed->observer = [this](const ui::InputEvent& e) {
+            if (recorder) recorder->record(e);
+        };
+        touchSkipsVideo.feed = feed.get();
         if (window) {
-            sdlInput = std::make_unique<ui::SdlInput>(*window, *ui, *bindings, dataFolder);
+            sdlInput = std::make_unique<ui::SdlInput>(*window, *ui, *bindings, dataFolder, feed.get());
             pump->addListener(sdlInput.get());
             pump->addListener(&touchSkipsVideo);
         }
@@ -244,6 +284,7 @@ struct Run {
         if (o.frames && Time::frameCount() >= *o.frames) return true;
         // A scenario with no time limit ends with its last command.
         if (script && script->finished() && !o.seconds && !o.frames) return true;
+        if (replay && replay->finished()) return true;
         // A headless screenshot with nothing else asked for ends the run.
         if (o.headless && screenshotTaken && !script && !o.seconds && !o.frames) return true;
         return false;
@@ -267,6 +308,8 @@ struct Run {
                 dt = std::chrono::duration<double>(before - last).count();
                 last = before;
             }
+            if (replay) dt = replay->frameTime();
+            if (recorder) recorder->frameStarted(dt);
             engine.frame(dt);
             takeScreenshotWhenDue();
             const double took = ms(clock::now() - before);
@@ -288,8 +331,24 @@ struct Run {
 
 const RunFigures& lastRunFigures() { return g_figures; }
 
-int runGame(const Options& o) {
+int runGame(const Options& options) {
     const auto entered = std::chrono::steady_clock::now();
+    Options o = options;
+    std::optional<Replay> replay;
+    std::filesystem::path scratch; // a replay's own data folder, so the player's saves stay as they are
+    if (!o.replayFile.empty()) {
+        try {
+            replay = Replay::load(o.replayFile);
+        } catch (const ReplayError& e) {
+            std::cerr << "ironwing: " << e.what() << "\n";
+            return 2;
+        }
+        adoptReplay(o, *replay);
+        if (o.dataDir.empty()) {
+            scratch = std::filesystem::temp_directory_path() / ("ironwing-replay-" + std::to_string(::getpid()));
+            o.dataDir = scratch.string();
+        }
+    }
     log::setQuiet(o.quiet);
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
@@ -320,7 +379,18 @@ int runGame(const Options& o) {
     Application::clearStopError();
     FrameStats::global().reset();
 
+    struct RemoveAtEnd {
+        std::filesystem::path folder;
+        ~RemoveAtEnd() {
+            std::error_code ec;
+            if (!folder.empty()) std::filesystem::remove_all(folder, ec);
+        }
+    } removeScratch{scratch}; // after the run, which writes its log and saves there
     Run run(o);
+    if (replay) {
+        run.replay = std::make_unique<ReplayPlayer>(std::move(*replay));
+        run.engine.addSystem(run.replay.get());
+    }
     if (!o.scriptFile.empty()) {
         try {
             run.script = std::make_unique<ScriptRunner>(Script::load(o.scriptFile));
@@ -346,6 +416,19 @@ int runGame(const Options& o) {
 
     run.engine.setSceneBuilder([](Scene& s, const std::string& name) { SceneLoader::loadScene(s, name); });
     applyGameState(o);
+    if (run.replay) {
+        try {
+            run.replay->prepare(run.engine);
+        } catch (const ReplayError& e) {
+            std::cerr << "ironwing: " << o.replayFile << ": " << e.what() << "\n";
+            return 2;
+        }
+        log::info("replaying {} ({} frames of level {})", o.replayFile, run.replay->replay().frames, run.replay->replay().level);
+    } else if (!KeyValueStore::global().readOnly()) {
+        run.recorder = std::make_unique<ReplayRecorder>(data / "replays", replayBase(o));
+        run.engine.addSystem(run.recorder.get());
+        run.recorder->begin();
+    }
     try {
         run.engine.loadSceneNow(startScene(o, kFirstScene));
         run.loop(entered);
@@ -354,6 +437,16 @@ int runGame(const Options& o) {
         log::error("{}", e.what());
         std::cerr << "ironwing: " << e.what() << "\n";
         run.exitCode = 1;
+    }
+    if (run.recorder) run.recorder->finish();
+    if (run.replay) {
+        if (std::string why = run.replay->endMismatch(); !why.empty()) {
+            log::error("replay: {}", why);
+            std::cerr << "ironwing: " << o.replayFile << ": " << why << "\n";
+            if (run.exitCode == 0) run.exitCode = 1;
+        } else {
+            log::info("replay: reached the recorded end ({}) after {} frames", run.replay->replay().end, run.replay->replay().frames);
+        }
     }
     if (run.script && run.script->failed()) {
         log::error("{}", run.script->failure());

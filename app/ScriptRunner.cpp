@@ -8,6 +8,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/InputBindings.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/InputFeed.h"
 #include "engine/ui/PointerTarget.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
@@ -107,6 +108,14 @@ std::string pathOf(const GameObject& o) {
     std::string p = o.path();
     return p.starts_with('/') ? p : "/" + p;
 }
+
+// A player's input goes through the run's feed, so a replay records it as it records real touches.
+using Kind = ui::InputEvent::Kind;
+bool feed(const ui::InputEvent& e) {
+    if (ui::InputFeed* f = ui::InputFeed::current()) return f->deliver(e);
+    return ui::InputFeed::deliverTo(ui::UiSystem::instance(), InputBindings::instance(), e);
+}
+ui::InputEvent pointer(Kind kind, int id, glm::vec2 at) { return {kind, id, {}, {at, 0.0f}}; }
 
 std::string pixels(glm::vec2 p) { return std::to_string(int(std::lround(p.x))) + "," + std::to_string(int(std::lround(p.y))); }
 
@@ -279,8 +288,8 @@ const std::vector<ScriptVerb>& ScriptRunner::verbs() {
     auto key = [](ScriptRunner& r, C c) {
         InputBindings* b = InputBindings::instance();
         if (!b) { r.fail(c, "no key bindings in this run"); return true; }
-        if (c.verb != "key-up") b->keyDown(c.args[0]);
-        if (c.verb != "key-down") b->keyUp(c.args[0]);
+        if (c.verb != "key-up") feed({Kind::KeyDown, 0, c.args[0]});
+        if (c.verb != "key-down") feed({Kind::KeyUp, 0, c.args[0]});
         return true;
     };
     static const std::vector<ScriptVerb> table = {
@@ -301,18 +310,18 @@ const std::vector<ScriptVerb>& ScriptRunner::verbs() {
         {"axis", 2, 2, "axis NAME VALUE", "set a named input axis (Horizontal, Vertical, ...) to -1..1",
          [](const Check& k) { k.number(1); },
          [](ScriptRunner&, C c) {
-             Input::setAxis(c.args[0], numf(c.args[1]));
+             feed({Kind::Axis, 0, c.args[0], {numf(c.args[1]), 0.0f, 0.0f}});
              return true;
          }},
         {"tilt", 3, 3, "tilt X Y Z", "set the accelerometer reading (g)",
          [](const Check& k) { k.number(0), k.number(1), k.number(2); },
          [](ScriptRunner&, C c) {
-             Input::setAcceleration({numf(c.args[0]), numf(c.args[1]), numf(c.args[2])});
+             feed({Kind::Tilt, 0, {}, {numf(c.args[0]), numf(c.args[1]), numf(c.args[2])}});
              return true;
          }},
         {"back", 0, 0, "back", "press the back key", nullptr,
          [](ScriptRunner&, C) {
-             Input::pressBack();
+             feed({Kind::Back});
              return true;
          }},
         {"touch", 2, 2, "touch X Y", "a finger down and up at screen fractions (0 0 top-left); skips a skippable video",
@@ -323,12 +332,12 @@ const std::vector<ScriptVerb>& ScriptRunner::verbs() {
          },
          [](ScriptRunner&, C c) {
              // Where a player would touch: the UI under it, and any video that a touch skips.
-             VideoPlayer::screenTouched();
+             feed({Kind::ScreenTouch});
              if (ui::UiSystem* ui = ui::UiSystem::instance()) {
                  glm::vec2 size = ui->screenSize();
                  glm::vec2 p(numf(c.args[0]) * size.x, (1.0f - numf(c.args[1])) * size.y);
-                 ui->pointerDown(0, p);
-                 ui->pointerUp(0, p);
+                 feed(pointer(Kind::PointerDown, 0, p));
+                 feed(pointer(Kind::PointerUp, 0, p));
              }
              return true;
          }},
@@ -427,7 +436,7 @@ void ScriptRunner::pressOnScreen(const ScriptCommand& c) {
         auto it = held_.find(path);
         if (it == held_.end()) return fail(c, "'" + path + "' is not held");
         // The finger lifts where it went down; a scene change may have lifted it already.
-        if (ui && ui->pointerIsDown(it->second.id)) ui->pointerUp(it->second.id, it->second.at);
+        if (ui && ui->pointerIsDown(it->second.id)) feed(pointer(Kind::PointerUp, it->second.id, it->second.at));
         held_.erase(it);
         return;
     }
@@ -438,7 +447,7 @@ void ScriptRunner::pressOnScreen(const ScriptCommand& c) {
     if (!target) return fail(c, "'" + path + "' has no control to " + c.verb);
     if (!ui) return fail(c, "no on-screen UI in this run to " + c.verb + " '" + path + "' (press presses by path)");
     if (!o->activeInHierarchy()) return fail(c, "cannot " + c.verb + " '" + path + "': it is hidden (inactive)");
-    ui->layout(); // the screen as it stands, controls shown this frame included
+    feed({Kind::Layout}); // the screen as it stands, controls shown this frame included
     auto* rt = o->getComponent<ui::RectTransform>();
     if (!rt || rt->layoutFrame() != Time::frameCount())
         return fail(c, "cannot " + c.verb + " '" + path + "': it is not on a shown canvas");
@@ -455,12 +464,12 @@ void ScriptRunner::pressOnScreen(const ScriptCommand& c) {
         return fail(c, "cannot " + c.verb + " '" + path + "': the touch at " + pixels(at) + " is taken by " + what);
     }
     int id = nextFinger_++;
-    ui->pointerDown(id, at);
+    feed(pointer(Kind::PointerDown, id, at));
     if (ui->pointerOwner(id) != target) {
-        ui->pointerUp(id, at);
+        feed(pointer(Kind::PointerUp, id, at));
         return fail(c, "'" + path + "' refused the " + c.verb + " (not interactable)");
     }
-    if (c.verb == "tap") ui->pointerUp(id, at);
+    if (c.verb == "tap") feed(pointer(Kind::PointerUp, id, at));
     else held_[path] = HeldFinger{id, at};
 }
 

@@ -12,24 +12,34 @@ const bool registered = [] {
 }();
 } // namespace
 
+namespace {
+// Every field once, in declared order: the dump and its reading back follow the same list.
+template <class F>
+void eachField(F&& f) {
+    using G = GameConstants;
+    f("currentLevel", G::currentLevel), f("TotalLevels", G::TotalLevels), f("PlayLevel", G::PlayLevel);
+    f("TakeToSs", G::TakeToSs), f("isWatchVideoLevel", G::isWatchVideoLevel), f("takeToMm", G::takeToMm);
+    f("gameJustStarted", G::gameJustStarted), f("levelComplete", G::levelComplete), f("levelFailed", G::levelFailed);
+    f("currentRobot", G::currentRobot), f("reasonOfFailure", G::reasonOfFailure);
+    f("isShowingWarning", G::isShowingWarning), f("gameStartTime", G::gameStartTime), f("difference", G::difference);
+    f("adjustTimer", G::adjustTimer);
+}
+} // namespace
+
 nlohmann::json GameConstants::toJson() {
-    nlohmann::json j;
-    j["currentLevel"] = currentLevel;
-    j["TotalLevels"] = TotalLevels;
-    j["PlayLevel"] = PlayLevel;
-    j["TakeToSs"] = TakeToSs;
-    j["isWatchVideoLevel"] = isWatchVideoLevel;
-    j["takeToMm"] = takeToMm;
-    j["gameJustStarted"] = gameJustStarted;
-    j["levelComplete"] = levelComplete;
-    j["levelFailed"] = levelFailed;
-    j["currentRobot"] = currentRobot;
-    j["reasonOfFailure"] = reasonOfFailure;
-    j["isShowingWarning"] = isShowingWarning;
-    j["gameStartTime"] = gameStartTime;
-    j["difference"] = difference;
-    j["adjustTimer"] = adjustTimer;
+    nlohmann::json j = nlohmann::json::object();
+    eachField([&](const char* name, auto& v) { j[name] = v; });
     return j;
+}
+
+void GameConstants::fromJson(const nlohmann::json& j) {
+    // Checked whole before anything changes, so a bad value leaves every field as it was.
+    eachField([&](const char* name, auto& v) {
+        if (j.contains(name)) (void)j.at(name).get<std::decay_t<decltype(v)>>();
+    });
+    eachField([&](const char* name, auto& v) {
+        if (j.contains(name)) v = j.at(name).get<std::decay_t<decltype(v)>>();
+    });
 }
 
 void GameConstants::resetForTests() {
