@@ -5,6 +5,7 @@
 #include "game/services/AdsUtility.h"
 #include "app/Replay.h"
 #include "app/ScriptRunner.h"
+#include "game/services/ProblemReport.h"
 #include "app/StateDump.h"
 #include "app/StatsOverlay.h"
 #include "engine/audio/AudioClip.h"
@@ -32,7 +33,11 @@
 
 #include <iw/GeneratedAssets.h>
 
+#include <AL/al.h>
+#include <AL/alc.h>
 #include <SDL.h>
+#include <epoxy/gl.h>
+#include <sys/utsname.h>
 #include <atomic>
 #include <chrono>
 #include <ctime>
@@ -75,6 +80,25 @@ public:
 };
 
 RunFigures g_figures;
+
+// The logs of the last runs: ironwing.log is this run's, .1 to .3 the ones before.
+void rotateLogs(const std::filesystem::path& data) {
+    std::error_code ec;
+    constexpr int kKept = 3;
+    for (int i = kKept - 1; i >= 0; --i) {
+        auto from = data / (i == 0 ? std::string("ironwing.log") : "ironwing.log." + std::to_string(i));
+        if (std::filesystem::exists(from, ec)) std::filesystem::rename(from, data / ("ironwing.log." + std::to_string(i + 1)), ec);
+    }
+}
+
+std::string glText(GLenum name) {
+    const auto* s = reinterpret_cast<const char*>(glGetString(name));
+    return s ? s : "?";
+}
+std::string alText(ALenum name) {
+    const char* s = alGetString(name);
+    return s ? s : "?";
+}
 
 // A replay plays in the conditions it was recorded in: seed, screen, safe area, back ends, scene.
 void adoptReplay(Options& o, const Replay& r) {
@@ -201,6 +225,31 @@ struct Run {
         }
         if (renderer) ui->attachRenderer(*renderer);
         return true;
+    }
+
+    // What a problem report says of this machine: system, window and GL, audio device, screen.
+    std::string machineDescription() const {
+        std::string d;
+        utsname u{};
+        if (uname(&u) == 0) d += std::string("system: ") + u.sysname + " " + u.release + " " + u.machine + "\n";
+        if (window) {
+            const char* driver = SDL_GetCurrentVideoDriver();
+            d += std::string("video driver: ") + (driver ? driver : "?") + "\n";
+            d += "GL: " + glText(GL_VERSION) + "; " + glText(GL_RENDERER) + "; " + glText(GL_VENDOR) + "; GLSL " +
+                 glText(GL_SHADING_LANGUAGE_VERSION) + "\n";
+        } else {
+            d += "GL: none (headless run, nothing drawn)\n";
+        }
+        if (audio.output() == AudioOutput::device && alcGetCurrentContext()) {
+            ALCdevice* dev = alcGetContextsDevice(alcGetCurrentContext());
+            const ALCchar* name = dev ? alcGetString(dev, ALC_DEVICE_SPECIFIER) : nullptr;
+            d += std::string("audio: device '") + (name ? name : "?") + "'; " + alText(AL_RENDERER) + " " + alText(AL_VERSION) +
+                 " (" + alText(AL_VENDOR) + ")\n";
+        } else {
+            d += "audio: no output device (sounds recorded, not played)\n";
+        }
+        d += "screen: " + std::to_string(o.windowWidth) + "x" + std::to_string(o.windowHeight) + (o.headless ? " (headless)" : "") + "\n";
+        return d;
     }
 
     void takeScreenshotWhenDue() {
@@ -360,6 +409,7 @@ int runGame(const Options& options) {
         std::cerr << "ironwing: cannot create the data folder " << data << ": " << ec.message() << "\n";
         return 1;
     }
+    rotateLogs(data);
     log::openFile((data / "ironwing.log").string());
     KeyValueStore::open(data);
     Assets::setRoot(findAssets(o));
@@ -405,6 +455,8 @@ int runGame(const Options& options) {
     run.engine.addSystem(&run.physics);
     run.engine.addSystem(&run.audio);
     run.startServices(settings, data);
+    game::ProblemReport::version = IRONWING_VERSION;
+    game::ProblemReport::machine = run.machineDescription();
     // Before the canvas UI, so the overlay is laid out in the frame it is refreshed.
     run.stats = std::make_unique<StatsOverlay>(o.stats);
     run.bindings->onKeyPressed = [overlay = run.stats.get()](const std::string& key) { overlay->keyPressed(key); };

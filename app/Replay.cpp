@@ -1,5 +1,5 @@
 #include "app/Replay.h"
-#include "app/SafeFile.h"
+#include "engine/core/SafeFile.h"
 
 #include "engine/core/Log.h"
 #include "engine/store/KeyValueStore.h"

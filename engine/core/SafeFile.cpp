@@ -1,11 +1,11 @@
-#include "app/SafeFile.h"
+#include "engine/core/SafeFile.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace iw::app {
+namespace iw {
 
 std::string writeFileAtomically(const std::filesystem::path& path, const std::string& text) {
     const std::filesystem::path tmp = path.string() + ".tmp";
@@ -40,4 +40,4 @@ std::string writeFileAtomically(const std::filesystem::path& path, const std::st
     return {};
 }
 
-} // namespace iw::app
+} // namespace iw
