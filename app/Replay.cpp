@@ -2,10 +2,13 @@
 #include "engine/core/SafeFile.h"
 
 #include "engine/core/Log.h"
+#include "engine/data/JsonFile.h"
 #include "engine/store/KeyValueStore.h"
 #include "game/core/GameConstants.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <ctime>
 #include <fstream>
 #include <sstream>
@@ -91,40 +94,65 @@ json Replay::toJson() const {
 
 Replay Replay::fromJson(const json& j, const std::string& file) {
     auto bad = [&](const std::string& why) { return ReplayError(file + ": " + why); };
-    if (!j.is_object() || j.value("format", "") != kFormat) throw bad("not an Ironwing replay");
-    if (j.value("version", 0) != kVersion)
-        throw bad("replay format version " + j.value("version", json()).dump() + "; this game plays version " + std::to_string(kVersion));
+    if (!j.is_object() || !j.contains("format") || j["format"] != kFormat) throw bad("not an Ironwing replay");
+    if (!j.contains("version") || j["version"] != kVersion)
+        throw bad("replay format version " + (j.contains("version") ? j["version"].dump() : std::string("missing")) +
+                  "; this game plays version " + std::to_string(kVersion));
     Replay r;
+    // Numbers that land in floats must fit one: a cast of 1e300 is not a value.
+    auto whole = [&](const json& v, int64_t min, int64_t max) {
+        // nlohmann keeps a positive integer as unsigned: both kinds are checked against both ends.
+        bool ok = v.is_number_integer() &&
+                  (v.is_number_unsigned() ? v.get<uint64_t>() <= static_cast<uint64_t>(max) : v.get<int64_t>() <= max);
+        int64_t n = ok ? (v.is_number_unsigned() ? static_cast<int64_t>(v.get<uint64_t>()) : v.get<int64_t>()) : 0;
+        if (!ok || n < min) throw bad(v.dump() + " is not a whole number from " + std::to_string(min) + " to " + std::to_string(max));
+        return n;
+    };
+    constexpr int64_t kInt = std::numeric_limits<int32_t>::max(), kLong = std::numeric_limits<int64_t>::max();
+    constexpr int64_t kMaxFrames = 1'000'000'000; // half a year at 60 frames a second
+    auto toFloat = [&](const json& v) {
+        double d = v.get<double>();
+        if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) throw bad(v.dump() + " is out of range");
+        return static_cast<float>(d);
+    };
     try {
         r.game = j.at("game").get<std::string>();
+        if (!j.at("seed").is_number_integer() || (!j.at("seed").is_number_unsigned() && j.at("seed").get<int64_t>() < 0))
+            throw bad("the seed is not a whole number");
         r.seed = j.at("seed").get<uint64_t>();
         r.scene = j.at("scene").get<std::string>();
-        r.level = j.at("level").get<int>();
-        r.screenWidth = j.at("screen").at(0).get<int>();
-        r.screenHeight = j.at("screen").at(1).get<int>();
-        r.safeArea = j.at("safeArea").get<std::array<float, 4>>();
+        r.level = static_cast<int>(whole(j.at("level"), 0, 999));
+        r.screenWidth = static_cast<int>(whole(j.at("screen").at(0), 64, 16384));
+        r.screenHeight = static_cast<int>(whole(j.at("screen").at(1), 64, 16384));
+        for (size_t i = 0; i < 4; ++i) r.safeArea[i] = toFloat(j.at("safeArea").at(i));
         r.headless = j.at("headless").get<bool>();
         r.ads = j.at("ads").get<std::string>();
         r.analytics = j.at("analytics").get<std::string>();
         r.gameConstants = j.at("gameConstants");
         r.store = j.at("store");
         if (!r.gameConstants.is_object() || !r.store.is_object()) throw bad("gameConstants and store must be objects");
+        for (const auto& [key, v] : r.store.items()) {
+            if (v.is_number_integer()) whole(v, std::numeric_limits<int32_t>::min(), kInt);
+            else if (v.is_number()) toFloat(v);
+            else if (!v.is_string()) throw bad("store: '" + key + "' is neither a number nor a string");
+        }
         const json& c = j.at("clock");
-        r.clock.frame = c.at("frame").get<int64_t>();
+        r.clock.frame = whole(c.at("frame"), 0, kLong);
         r.clock.time = c.at("time").get<double>();
         r.clock.unscaledTime = c.at("unscaledTime").get<double>();
         r.clock.fixedTime = c.at("fixedTime").get<double>();
-        r.clock.timeScale = c.at("timeScale").get<float>();
+        r.clock.timeScale = toFloat(c.at("timeScale"));
         r.fixedAccumulator = c.at("fixedAccumulator").get<double>();
         int64_t counted = 0;
         for (const json& run : j.at("frameTimes")) {
             double dt = run.at(0).get<double>();
-            int64_t n = run.at(1).get<int64_t>();
+            int64_t n = whole(run.at(1), 1, kMaxFrames);
             if (!(dt >= 0 && dt <= 10) || n <= 0) throw bad("frameTimes: bad run " + run.dump());
             r.frameTimes.emplace_back(dt, n);
             counted += n;
+            if (counted > kMaxFrames) throw bad("frameTimes cover more than " + std::to_string(kMaxFrames) + " frames");
         }
-        r.frames = j.at("frames").get<int64_t>();
+        r.frames = whole(j.at("frames"), 0, kMaxFrames);
         if (counted != r.frames) throw bad("frameTimes cover " + std::to_string(counted) + " frames, not " + std::to_string(r.frames));
         r.end = j.at("end").get<std::string>();
         if (r.end != "complete" && r.end != "failed" && r.end != "playing") throw bad("unknown end '" + r.end + "'");
@@ -132,14 +160,14 @@ Replay Replay::fromJson(const json& j, const std::string& file) {
         int64_t last = 1;
         for (const json& e : j.at("inputs")) {
             Input in;
-            in.frame = e.at(0).get<int64_t>();
+            in.frame = whole(e.at(0), 0, kLong);
             if (in.frame < last || in.frame > r.frames) throw bad("input " + e.dump() + " is out of frame order");
             last = in.frame;
             if (!ui::InputEvent::kindFromName(e.at(1).get<std::string>(), in.event.kind))
                 throw bad("unknown input '" + e.at(1).get<std::string>() + "'");
-            in.event.id = e.at(2).get<int>();
+            in.event.id = static_cast<int>(whole(e.at(2), std::numeric_limits<int32_t>::min(), kInt));
             in.event.name = e.at(3).get<std::string>();
-            in.event.value = {e.at(4).get<float>(), e.at(5).get<float>(), e.at(6).get<float>()};
+            in.event.value = {toFloat(e.at(4)), toFloat(e.at(5)), toFloat(e.at(6))};
             r.inputs.push_back(std::move(in));
         }
     } catch (const json::exception& e) {
@@ -149,13 +177,20 @@ Replay Replay::fromJson(const json& j, const std::string& file) {
 }
 
 Replay Replay::load(const fs::path& path) {
+    JsonLimits limits;
+    limits.maxDepth = 16; // the format is flat: a deeper file is not a replay
+    std::error_code ec;
+    if (auto size = fs::file_size(path, ec); !ec && size > limits.maxBytes)
+        throw ReplayError(path.string() + ": " + std::to_string(size) + " bytes is too large for a replay");
     std::ifstream f(path, std::ios::binary);
     if (!f) throw ReplayError(path.string() + ": cannot read the replay");
     std::stringstream ss;
     ss << f.rdbuf();
-    json j = json::parse(ss.str(), nullptr, false);
-    if (j.is_discarded()) throw ReplayError(path.string() + ": not JSON (cut short?)");
-    return fromJson(j, path.string());
+    try {
+        return fromJson(parseJsonFile(ss.str(), path.string(), limits), path.string());
+    } catch (const JsonFileError& e) {
+        throw ReplayError(std::string(e.what()) + " (a replay cut short?)");
+    }
 }
 
 ReplayRecorder::ReplayRecorder(fs::path folder, Replay base, size_t keep)
@@ -261,8 +296,8 @@ void ReplayPlayer::prepare(Engine& engine) {
     for (const auto& [key, value] : replay_.store.items()) putStored(store, key, value);
     try {
         game::GameConstants::fromJson(replay_.gameConstants);
-    } catch (const json::exception& e) {
-        throw ReplayError(std::string("gameConstants: ") + e.what());
+    } catch (const std::invalid_argument& e) {
+        throw ReplayError(e.what());
     }
     Time::setClock(replay_.clock);
     engine.setFixedAccumulator(replay_.fixedAccumulator);

@@ -30,6 +30,7 @@ seed bindings "$IRONWING_ROOT"/assets/input/*.json
 seed city "$IRONWING_ROOT"/assets/city/*.json
 seed settings "$IRONWING_ROOT"/assets/settings.json
 seed script "$IRONWING_ROOT"/tests/app/scripts/*.txt
+seed replay "$IRONWING_ROOT"/fuzz/seeds/replay/*
 mkdir -p "$out/crashes" "$out/logs"
 
 run() {
@@ -40,7 +41,7 @@ run() {
     >"$out/logs/$target.log" 2>&1
 }
 
-targets=(store scene bindings city settings script)
+targets=(store scene bindings city settings script replay)
 pids=()
 for t in "${targets[@]}"; do
   run "$t" &

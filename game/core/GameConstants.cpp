@@ -4,6 +4,10 @@
 #include "engine/core/Journal.h"
 #include "engine/store/KeyValueStore.h"
 
+#include <limits>
+#include <stdexcept>
+#include <type_traits>
+
 namespace iw::game {
 namespace {
 const bool registered = [] {
@@ -32,13 +36,32 @@ nlohmann::json GameConstants::toJson() {
     return j;
 }
 
+namespace {
+// A value of exactly the field's kind: no number is cast into a bool or out of its range.
+template <class T>
+T checked(const nlohmann::json& v, const char* name) {
+    auto wrong = [&] { return std::invalid_argument(std::string("GameConstants.") + name + ": " + v.dump() + " does not fit"); };
+    if constexpr (std::is_same_v<T, bool>) {
+        if (!v.is_boolean()) throw wrong();
+        return v.get<bool>();
+    } else {
+        if (!v.is_number_integer()) throw wrong();
+        // nlohmann keeps a positive integer as unsigned: both kinds are checked against both ends.
+        if (v.is_number_unsigned() ? v.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<T>::max())
+                                   : v.get<int64_t>() < std::numeric_limits<T>::min() || v.get<int64_t>() > std::numeric_limits<T>::max())
+            throw wrong();
+        return static_cast<T>(v.is_number_unsigned() ? static_cast<int64_t>(v.get<uint64_t>()) : v.get<int64_t>());
+    }
+}
+} // namespace
+
 void GameConstants::fromJson(const nlohmann::json& j) {
     // Checked whole before anything changes, so a bad value leaves every field as it was.
     eachField([&](const char* name, auto& v) {
-        if (j.contains(name)) (void)j.at(name).get<std::decay_t<decltype(v)>>();
+        if (j.contains(name)) (void)checked<std::decay_t<decltype(v)>>(j.at(name), name);
     });
     eachField([&](const char* name, auto& v) {
-        if (j.contains(name)) v = j.at(name).get<std::decay_t<decltype(v)>>();
+        if (j.contains(name)) v = checked<std::decay_t<decltype(v)>>(j.at(name), name);
     });
 }
 

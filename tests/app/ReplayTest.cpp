@@ -190,6 +190,9 @@ TEST_F(ReplayRun, RoundTripsAndRefusesBrokenFiles) {
         {"an unknown input", [](json& j) { j["inputs"][0][1] = "sneeze"; }, "unknown input 'sneeze'"},
         {"a missing field", [](json& j) { j.erase("seed"); }, "malformed"},
         {"a negative frame time", [](json& j) { j["frameTimes"][0][0] = -1; }, "bad run"},
+        {"a screen too small", [](json& j) { j["screen"] = {1280, 7}; }, "7 is not a whole number from 64 to 16384"},
+        {"a tilt beyond a float", [](json& j) { j["inputs"][0][4] = 1e300; }, "out of range"},
+        {"a stored value of no kind", [](json& j) { j["store"]["coins"] = json::array(); }, "neither a number nor a string"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
