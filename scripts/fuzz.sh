@@ -31,6 +31,7 @@ seed city "$IRONWING_ROOT"/assets/city/*.json
 seed settings "$IRONWING_ROOT"/assets/settings.json
 seed options "$IRONWING_ROOT"/fuzz/seeds/options/*
 seed script "$IRONWING_ROOT"/tests/app/scripts/*.txt
+seed replay "$IRONWING_ROOT"/fuzz/seeds/replay/*
 mkdir -p "$out/crashes" "$out/logs"
 
 run() {
@@ -41,7 +42,7 @@ run() {
     >"$out/logs/$target.log" 2>&1
 }
 
-targets=(store scene bindings city settings options script)
+targets=(store scene bindings city settings options script replay)
 pids=()
 for t in "${targets[@]}"; do
   run "$t" &
