@@ -1,7 +1,7 @@
-#include "game/levels/CityBuilder.h"
+#include "game/city/CityBuilder.h"
 #include "engine/core/Application.h"
-#include "game/levels/CityMeshes.h"
-#include "game/levels/CityPlan.h"
+#include "game/city/CityMeshes.h"
+#include "game/city/CityPlan.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/data/Assets.h"

@@ -1,4 +1,4 @@
-#include "game/levels/CityLayout.h"
+#include "game/city/CityLayout.h"
 
 #include "engine/data/Assets.h"
 #include "engine/data/JsonFile.h"

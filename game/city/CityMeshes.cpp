@@ -1,5 +1,5 @@
-#include "game/levels/CityMeshes.h"
-#include "game/levels/CityPlan.h"
+#include "game/city/CityMeshes.h"
+#include "game/city/CityPlan.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"

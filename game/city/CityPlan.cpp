@@ -1,5 +1,5 @@
-#include "game/levels/CityPlan.h"
-#include "game/levels/CityWriter.h"
+#include "game/city/CityPlan.h"
+#include "game/city/CityWriter.h"
 
 #include "engine/core/Transform.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "engine/core/Color.h"
-#include "game/levels/CityLayout.h"
+#include "game/city/CityLayout.h"
 
 #include <cstdint>
 #include <glm/glm.hpp>

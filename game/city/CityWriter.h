@@ -1,5 +1,5 @@
 #pragma once
-#include "game/levels/CityPlan.h"
+#include "game/city/CityPlan.h"
 
 namespace iw::game {
 

@@ -1,6 +1,6 @@
-#include "game/levels/CityBuilder.h"
-#include "game/levels/CityLayout.h"
-#include "game/levels/CityPlan.h"
+#include "game/city/CityBuilder.h"
+#include "game/city/CityLayout.h"
+#include "game/city/CityPlan.h"
 
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
