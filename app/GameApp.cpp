@@ -70,6 +70,7 @@ public:
 };
 
 RunFigures g_figures;
+std::function<void()> g_frameObserver;
 
 // Every scene starts from the run's seed, so a restarted level plays exactly as a fresh start
 // (the new scene wakes after the old one is told it goes). Counts the loads for the figures.
@@ -268,6 +269,7 @@ struct Run {
                 last = before;
             }
             engine.frame(dt);
+            if (g_frameObserver) g_frameObserver();
             takeScreenshotWhenDue();
             const double took = ms(clock::now() - before);
             if (++g_figures.frames == 1) g_figures.startToFirstFrameMs = ms(clock::now() - entered);
@@ -287,6 +289,8 @@ struct Run {
 } // namespace
 
 const RunFigures& lastRunFigures() { return g_figures; }
+
+void setFrameObserver(std::function<void()> observer) { g_frameObserver = std::move(observer); }
 
 int runGame(const Options& o) {
     const auto entered = std::chrono::steady_clock::now();
