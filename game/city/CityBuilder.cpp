@@ -42,6 +42,8 @@ GameObject& child(GameObject& parent, const std::string& name) {
 const char* tagOf(const std::string& group) {
     if (group == "Roads") return "Road";
     if (group == "Water") return "Water";
+    // Street furniture and parked cars: what a camera may see through rather than stop at.
+    if (group == "Props") return "Prop";
     return "Untagged";
 }
 
