@@ -22,6 +22,7 @@ namespace {
 
 constexpr float kChunk = 240.0f;
 constexpr float kWideChunk = 2400.0f; // water and grass: cheap to draw, not worth many calls
+constexpr float kFarOut = 750.0f;   // metres from the centre where the city's outskirts end
 constexpr int kTile = 128;           // facade atlas tile, one 12 m repeat of four floors
 constexpr float kFacadeRepeat = 12.0f;
 // Added to the lights' own colours: above white, so bloom takes them and dusk does not dim them.
@@ -351,7 +352,9 @@ CityMeshSet makeCityMeshes(const CityPlan& plan) {
     MeshWriter writer(plan);
     std::map<Key, std::shared_ptr<Mesh>>& batches = set.batches;
     for (const CityPart& p : plan.parts) {
-        bool wide = p.look == CityLook::Water || p.look == CityLook::Grass;
+        // Water, grass and whatever stands out past the city (hills) are cheap to draw and always
+        // in view: a few large batches rather than many calls.
+        bool wide = p.look == CityLook::Water || p.look == CityLook::Grass || glm::length(glm::vec2(p.center.x, p.center.z)) > kFarOut;
         float size = wide ? kWideChunk : kChunk;
         // Flat road pieces share the solids' batch: one more caster in the shadow pass costs less
         // than another draw call.

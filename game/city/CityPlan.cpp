@@ -124,10 +124,12 @@ CityRect snapFootprint(const CityRect& r) {
 } // namespace
 
 void CityWriter::building(const std::string& name, const CityRect& foot, float height, Color facade, Color roof,
-                          CityRandom& rng, bool allowSetback, const FacadeKit& kit) {
+                          CityRandom& rng, bool allowSetback, const FacadeKit& asked) {
     const glm::vec2 c = foot.center();
     const float w = foot.width(), d = foot.depth();
-    plan.facadeIndex(facade, kit.style);
+    // A full atlas hands out its nearest tile: the lit windows must follow the tile's style.
+    FacadeKit kit = asked;
+    kit.style = plan.facades[static_cast<size_t>(plan.facadeIndex(facade, asked.style))].second;
     CityRandom deco(layout.seed, static_cast<int>(c.x * 4), static_cast<int>(c.y * 4), 29);
     auto block = [&](float x0, float z0, float x1, float z1, float y0, float y1) {
         part(CityShape::Walls, CityLook::Facade, {(x0 + x1) / 2, (y0 + y1 - 0.4f) / 2, (z0 + z1) / 2},
@@ -206,8 +208,9 @@ bool facesStreet(const Side& s, const CityRect& foot, const CityRect& street) {
     float gap = s.n.y < 0 ? foot.minZ - street.minZ : s.n.y > 0 ? street.maxZ - foot.maxZ : s.n.x < 0 ? foot.minX - street.minX : street.maxX - foot.maxX;
     return gap < 9.0f;
 }
-constexpr Color kWarmLight{1.0f, 0.86f, 0.55f};
-constexpr Color kLights[] = {{1.0f, 0.86f, 0.55f}, {1.0f, 0.93f, 0.78f}, {0.95f, 0.78f, 0.48f}, {0.85f, 0.90f, 1.0f}};
+// Lights' own colours; the glow's emission is added on top, so they come out warm and bright.
+constexpr Color kWarmLight{0.80f, 0.60f, 0.30f};
+constexpr Color kLights[] = {{0.80f, 0.60f, 0.30f}, {0.85f, 0.72f, 0.48f}, {0.74f, 0.50f, 0.24f}, {0.58f, 0.66f, 0.80f}};
 constexpr Color kAwnings[] = {{0.80f, 0.22f, 0.20f}, {0.18f, 0.50f, 0.36f}, {0.20f, 0.38f, 0.66f}, {0.93f, 0.70f, 0.20f},
                               {0.88f, 0.46f, 0.18f}, {0.16f, 0.55f, 0.58f}, {0.92f, 0.90f, 0.84f}, {0.55f, 0.25f, 0.45f}};
 constexpr Color kSigns[] = {{0.85f, 0.15f, 0.15f}, {0.10f, 0.30f, 0.60f}, {0.15f, 0.15f, 0.18f}, {0.95f, 0.75f, 0.10f},
@@ -463,7 +466,8 @@ void CityWriter::lamp(glm::vec3 base, glm::vec3 toward) {
     box(arm, armSize, cityColors::dark);
     glm::vec3 headSize = std::abs(toward.x) > 0.5f ? glm::vec3(0.7f, 0.16f, 0.34f) : glm::vec3(0.34f, 0.16f, 0.7f);
     box(base + toward * 1.5f + glm::vec3(0, 5.8f, 0), headSize, cityColors::lampHead);
-    glowPane(base + toward * 1.5f + glm::vec3(0, 5.71f, 0), {headSize.x * 0.8f, headSize.z * 0.8f}, {0, -1, 0}, {1.0f, 0.92f, 0.72f});
+    part(CityShape::Quad, CityLook::Glow, base + toward * 1.5f + glm::vec3(0, 5.71f, 0), {headSize.x * 0.8f, 0, headSize.z * 0.8f},
+         {1.0f, 0.92f, 0.72f}, {180, 0, 0}); // the lit underside
     collider("Props", base + glm::vec3(0, 3.0f, 0), {0.3f, 6.0f, 0.3f});
     ++plan.lampCount;
 }
@@ -765,12 +769,12 @@ private:
                 case DistrictStyle::OldTown: {
                     // Narrow houses wall to wall along the street, steep roofs, shops below.
                     CityRect foot = snapFootprint(sub.inset(0.3f));
-                    w.building("Building", foot, snap3(h), facade, d->roof, rng, false, kitFor(*d, foot, pad));
+                    w.building("Building", foot, snap3(h), facade, d->roof, rng, false, kitFor(*d, foot, pad, facade));
                     break;
                 }
                 default: {
                     CityRect foot = snapFootprint(sub.inset(1.5f));
-                    w.building("Building", foot, snap3(h), facade, d->roof, rng, true, kitFor(*d, foot, pad));
+                    w.building("Building", foot, snap3(h), facade, d->roof, rng, true, kitFor(*d, foot, pad, facade));
                     break;
                 }
                 }
@@ -778,7 +782,7 @@ private:
     }
 
     // How a building of the district is dressed, from a random stream of its own.
-    FacadeKit kitFor(const CityDistrict& d, const CityRect& foot, const CityRect& pad) const {
+    FacadeKit kitFor(const CityDistrict& d, const CityRect& foot, const CityRect& pad, Color facade) const {
         glm::vec2 c = foot.center();
         CityRandom r(L.seed, static_cast<int>(c.x * 2), static_cast<int>(c.y * 2), 41);
         FacadeKit k;
@@ -786,7 +790,9 @@ private:
         k.litShare = r.range(0.04f, 0.14f);
         switch (d.style) {
         case DistrictStyle::Offices:
-            k.style = r.chance(0.55f) ? WindowStyle::Ribbon : WindowStyle::Curtain;
+            // One style per colour, so the atlas holds every district's tiles.
+            k.style = (std::find(d.palette.begin(), d.palette.end(), facade) - d.palette.begin()) % 2 == 0 ? WindowStyle::Ribbon
+                                                                                                              : WindowStyle::Curtain;
             k.shops = r.chance(0.45f);
             break;
         case DistrictStyle::OldTown:
@@ -797,7 +803,7 @@ private:
             k.litShare += 0.04f;
             break;
         default:
-            k.style = r.chance(0.8f) ? WindowStyle::Punched : WindowStyle::Tall;
+            k.style = WindowStyle::Punched;
             k.shops = r.chance(0.7f);
             k.balconies = r.chance(0.55f);
             break;
@@ -950,8 +956,29 @@ private:
             else surface(r, 0, CityLook::Grass, Color::white());
         }
         for (auto& [r, c] : w.groundPatches) surface(r, 0, CityLook::Flat, c);
+        hills();
         w.colliderBetween("Ground", {coast, -2, -E}, {E, 0, s});
         w.colliderBetween("Ground", {coast, -2, n}, {E, 0, E});
+    }
+
+    // Low hills round the land side of the city, far enough out that no level goes there and
+    // near enough to stand against the fog: the land never ends in an edge.
+    void hills() {
+        static constexpr Color greens[] = {{0.36f, 0.54f, 0.30f}, {0.31f, 0.49f, 0.29f}, {0.42f, 0.57f, 0.33f}, {0.47f, 0.50f, 0.38f}};
+        CityRandom r(L.seed, 0, 0, 97);
+        const float inner = L.ringDistance + 260, outer = std::min(E - 200, inner + 700);
+        for (int i = 0; i < 64; ++i) {
+            float a = r.range(0, 6.2831853f), d = r.range(inner, outer);
+            glm::vec2 p{std::cos(a) * d, std::sin(a) * d};
+            float width = r.range(220, 520), height = r.range(35, 150) * (0.6f + 0.6f * (d - inner) / (outer - inner));
+            if (p.x - width / 2 < L.sea.coast + 120) continue; // the sea side stays open
+            if (d - width / 2 < L.ringDistance + 125) continue;  // so does the country round the ring road (the camp)
+            Color c = greens[static_cast<size_t>(r.below(4))];
+            CityPart& h = w.part(CityShape::Sphere, CityLook::Flat, {p.x, -0.15f * height, p.y}, {width, 2.3f * height, width * r.range(0.6f, 1.0f)}, c,
+                                 {0, r.range(0, 180), 0});
+            h.segments = 9;
+            h.castShadows = false;
+        }
     }
 
     const CityLayout& L;
