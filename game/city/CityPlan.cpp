@@ -218,8 +218,8 @@ constexpr Color kSigns[] = {{0.85f, 0.15f, 0.15f}, {0.10f, 0.30f, 0.60f}, {0.15f
 template <size_t N> Color pick(const Color (&list)[N], CityRandom& r) { return list[static_cast<size_t>(r.below(static_cast<int>(N)))]; }
 } // namespace
 
-void CityWriter::glowPane(glm::vec3 center, glm::vec2 size, glm::vec3 normal, Color c) {
-    part(CityShape::Quad, CityLook::Glow, center, {size.x, 0, size.y}, c, {90, yawOf({normal.x, normal.z}), 0});
+void CityWriter::pane(glm::vec3 center, glm::vec2 size, glm::vec3 normal, Color c, CityLook look) {
+    part(CityShape::Quad, look, center, {size.x, 0, size.y}, c, {90, yawOf({normal.x, normal.z}), 0});
 }
 
 void CityWriter::litWindows(const CityRect& r, float y0, float y1, WindowStyle style, float share, CityRandom& deco, bool skipGround) {
@@ -243,7 +243,7 @@ void CityWriter::litWindows(const CityRect& r, float y0, float y1, WindowStyle s
                 float top = cell.y1 - 0.08f - (style == WindowStyle::Tall ? (cell.x1 - cell.x0) * 0.3f : 0.0f);
                 glm::vec2 m = s.a + dir * (static_cast<float>(k) * 3.0f + (x0 + x1) / 2) + s.n * 0.04f;
                 float y = static_cast<float>(f) * 3.0f + (cell.y0 + 0.08f + top) / 2;
-                glowPane({m.x, y, m.y}, {x1 - x0, top - cell.y0 - 0.08f}, {s.n.x, 0, s.n.y}, pick(kLights, deco));
+                pane({m.x, y, m.y}, {x1 - x0, top - cell.y0 - 0.08f}, {s.n.x, 0, s.n.y}, pick(kLights, deco), CityLook::Glow);
                 ++plan.litWindows;
             }
     }
@@ -267,31 +267,31 @@ void CityWriter::storefronts(const CityRect& foot, Color facade, const FacadeKit
         CityFrame f{glm::vec3(0.0f), 0};
         (void)f;
         for (int i = 0; i <= units; ++i) // pilasters between the shops
-            part(CityShape::Box, CityLook::Flat, at(static_cast<float>(i) * uw, 0.12f, 1.65f), glm::vec3(0.5f, 3.3f, 0.24f), shade(facade, 0.78f),
+            part(CityShape::Walls, CityLook::Flat, at(static_cast<float>(i) * uw, 0.12f, 1.65f), glm::vec3(0.5f, 3.3f, 0.24f), shade(facade, 0.78f),
                  {0, yaw, 0});
         for (int i = 0; i < units; ++i) {
             float mid = (static_cast<float>(i) + 0.5f) * uw, w = uw - 0.7f;
-            part(CityShape::Box, CityLook::Flat, at(mid, 0.08f, 1.65f), {w, 2.1f, 0.16f}, cityColors::shopGlass, {0, yaw, 0});
-            if (deco.chance(0.55f)) glowPane(at(mid, 0.17f, 1.55f), {w - 0.3f, 1.7f}, n, pick(kLights, deco));
-            // A door frame in the middle of each shop.
-            part(CityShape::Box, CityLook::Flat, at(mid, 0.17f, 1.15f), {1.1f, 2.3f, 0.06f}, shade(facade, 0.5f), {0, yaw, 0});
+            // Flat panes stand in for glass, door and board: the wall hides their backs.
+            pane(at(mid, 0.06f, 1.65f), {w, 2.1f}, n, cityColors::shopGlass);
+            if (deco.chance(0.55f)) pane(at(mid, 0.1f, 1.55f), {w - 0.3f, 1.7f}, n, pick(kLights, deco), CityLook::Glow);
+            pane(at(mid, 0.13f, 1.15f), {1.1f, 2.3f}, n, shade(facade, 0.5f)); // the door
             if (deco.chance(0.7f)) {
                 Color a = pick(kAwnings, deco);
                 part(CityShape::Box, CityLook::Flat, at(mid, 0.7f, 2.95f), {w, 0.08f, 1.4f}, a, {22, yaw, 0});
-                part(CityShape::Box, CityLook::Flat, at(mid, 1.36f, 2.58f), {w, 0.3f, 0.05f}, shade(a, 0.8f), {0, yaw, 0});
+                pane(at(mid, 1.36f, 2.58f), {w, 0.3f}, n, shade(a, 0.8f));
             }
             // The shop's name board, lit on some.
             Color sign = pick(kSigns, deco);
             float sw = std::min(w * 0.8f, 4.5f);
-            part(CityShape::Box, CityLook::Flat, at(mid, 0.1f, 3.55f), {sw, 0.6f, 0.14f}, sign, {0, yaw, 0});
-            if (deco.chance(0.5f)) glowPane(at(mid, 0.2f, 3.55f), {sw * 0.7f, 0.26f}, n, deco.chance(0.5f) ? Color::white() : kWarmLight);
+            pane(at(mid, 0.08f, 3.55f), {sw, 0.6f}, n, sign);
+            if (deco.chance(0.5f)) pane(at(mid, 0.11f, 3.55f), {sw * 0.7f, 0.26f}, n, deco.chance(0.5f) ? Color::white() : kWarmLight, CityLook::Glow);
             if (deco.chance(0.2f)) {
                 // A blade sign standing out over the pavement.
                 glm::vec3 b = at(static_cast<float>(i) * uw + 0.4f, 0.75f, 4.6f);
                 glm::vec3 size = std::abs(n.x) > 0.5f ? glm::vec3(1.1f, 1.4f, 0.12f) : glm::vec3(0.12f, 1.4f, 1.1f);
                 box(b, size, pick(kSigns, deco));
-                glowPane(b + glm::vec3(dir.x, 0, dir.y) * 0.07f, {0.8f, 1.0f}, glm::vec3(dir.x, 0, dir.y), kWarmLight);
-                glowPane(b - glm::vec3(dir.x, 0, dir.y) * 0.07f, {0.8f, 1.0f}, -glm::vec3(dir.x, 0, dir.y), kWarmLight);
+                pane(b + glm::vec3(dir.x, 0, dir.y) * 0.07f, {0.8f, 1.0f}, glm::vec3(dir.x, 0, dir.y), kWarmLight, CityLook::Glow);
+                pane(b - glm::vec3(dir.x, 0, dir.y) * 0.07f, {0.8f, 1.0f}, -glm::vec3(dir.x, 0, dir.y), kWarmLight, CityLook::Glow);
             }
         }
     }
@@ -308,11 +308,12 @@ void CityWriter::balconies(const CityRect& foot, float height, Color facade, con
     const float yaw = yawOf(best->n);
     const Color slab = deco.chance(0.5f) ? Color{0.92f, 0.91f, 0.88f} : shade(facade, 0.85f);
     const bool iron = kit.style == WindowStyle::Tall;
+    // Two columns of them, a bay in from either end, up to the sixth floor.
     int bays = static_cast<int>(bestLen / 3.0f + 0.01f);
-    int phase = deco.below(2);
-    for (int f = 1; static_cast<float>(f + 1) * 3.0f <= height; ++f)
-        for (int k = 0; k < bays; ++k) {
-            if ((k + phase) % 2 == 0) continue;
+    if (bays < 3) return;
+    const std::vector<int> columns = bays - 2 > 1 ? std::vector<int>{1, bays - 2} : std::vector<int>{1};
+    for (int f = 1; f <= 6 && static_cast<float>(f + 1) * 3.0f <= height; ++f)
+        for (int k : columns) {
             glm::vec2 p = best->a + dir * (static_cast<float>(k) * 3.0f + 1.5f) + best->n * 0.55f;
             float y = static_cast<float>(f) * 3.0f;
             if (iron) {
@@ -327,21 +328,19 @@ void CityWriter::balconies(const CityRect& foot, float height, Color facade, con
 
 void CityWriter::roofClutter(const CityRect& area, float top, CityRandom& deco) {
     if (area.width() < 6 || area.depth() < 6) return;
-    int items = 1 + static_cast<int>(area.width() * area.depth() / 140.0f);
-    items = std::min(items, 6);
+    int items = std::min(1 + static_cast<int>(area.width() * area.depth() / 240.0f), 4);
     for (int i = 0; i < items; ++i) {
         glm::vec3 at{deco.range(area.minX + 1.5f, area.maxX - 1.5f), top, deco.range(area.minZ + 1.5f, area.maxZ - 1.5f)};
         switch (deco.below(5)) {
         case 0: // air-conditioning unit with its fan
             box(at + glm::vec3(0, 0.45f, 0), {1.3f, 0.9f, 1.0f}, cityColors::metal);
-            part(CityShape::Cylinder, CityLook::Flat, at + glm::vec3(0, 0.93f, 0), {0.7f, 0.06f, 0.7f}, cityColors::dark).segments = 8;
+            part(CityShape::Quad, CityLook::Flat, at + glm::vec3(0, 0.91f, 0), {0.7f, 0, 0.7f}, cityColors::dark); // the fan
             break;
         case 1: { // water tank on legs, with a conical lid
-            for (float x : {-0.8f, 0.8f})
-                for (float z : {-0.8f, 0.8f}) box(at + glm::vec3(x, 0.8f, z), {0.15f, 1.6f, 0.15f}, cityColors::dark);
+            part(CityShape::Walls, CityLook::Flat, at + glm::vec3(0, 0.8f, 0), {1.5f, 1.6f, 1.5f}, cityColors::dark); // the stand
             Color wood = deco.chance(0.5f) ? Color{0.55f, 0.40f, 0.28f} : Color{0.72f, 0.72f, 0.70f};
-            part(CityShape::Cylinder, CityLook::Flat, at + glm::vec3(0, 2.6f, 0), {2.3f, 2.0f, 2.3f}, wood).segments = 10;
-            part(CityShape::Cone, CityLook::Flat, at + glm::vec3(0, 3.95f, 0), {2.4f, 0.7f, 2.4f}, shade(wood, 0.8f)).segments = 10;
+            part(CityShape::Cylinder, CityLook::Flat, at + glm::vec3(0, 2.6f, 0), {2.3f, 2.0f, 2.3f}, wood).segments = 8;
+            part(CityShape::Cone, CityLook::Flat, at + glm::vec3(0, 3.95f, 0), {2.4f, 0.7f, 2.4f}, shade(wood, 0.8f)).segments = 8;
             break;
         }
         case 2: // antenna mast with cross bars
@@ -354,26 +353,26 @@ void CityWriter::roofClutter(const CityRect& area, float top, CityRandom& deco) 
             box(at + glm::vec3(0, 1.05f, -1.52f), {0.9f, 2.0f, 0.05f}, cityColors::dark);
             break;
         default: // a row of vents
-            for (int v = 0; v < 3; ++v)
+            for (int v = 0; v < 2; ++v)
                 part(CityShape::Cylinder, CityLook::Flat, at + glm::vec3(static_cast<float>(v) * 0.7f, 0.35f, 0), {0.35f, 0.7f, 0.35f},
                      cityColors::metal)
-                    .segments = 6;
+                    .segments = 5;
             break;
         }
     }
 }
 
 void CityWriter::bin(glm::vec3 b) {
-    part(CityShape::Cylinder, CityLook::Flat, b + glm::vec3(0, 0.45f, 0), {0.5f, 0.9f, 0.5f}, {0.20f, 0.36f, 0.26f}).segments = 8;
-    part(CityShape::Cylinder, CityLook::Flat, b + glm::vec3(0, 0.93f, 0), {0.56f, 0.06f, 0.56f}, cityColors::dark).segments = 8;
+    part(CityShape::Cylinder, CityLook::Flat, b + glm::vec3(0, 0.45f, 0), {0.5f, 0.9f, 0.5f}, {0.20f, 0.36f, 0.26f}).segments = 6;
+    part(CityShape::Quad, CityLook::Flat, b + glm::vec3(0, 0.91f, 0), {0.4f, 0, 0.4f}, cityColors::dark); // the opening
     collider("Props", b + glm::vec3(0, 0.5f, 0), {0.5f, 1.0f, 0.5f});
     ++plan.propCount;
 }
 
 void CityWriter::hydrant(glm::vec3 b) {
     constexpr Color red{0.80f, 0.16f, 0.14f};
-    part(CityShape::Cylinder, CityLook::Flat, b + glm::vec3(0, 0.35f, 0), {0.26f, 0.7f, 0.26f}, red).segments = 6;
-    part(CityShape::Sphere, CityLook::Flat, b + glm::vec3(0, 0.72f, 0), {0.28f, 0.2f, 0.28f}, red).segments = 6;
+    part(CityShape::Cylinder, CityLook::Flat, b + glm::vec3(0, 0.35f, 0), {0.26f, 0.7f, 0.26f}, red).segments = 5;
+    part(CityShape::Cone, CityLook::Flat, b + glm::vec3(0, 0.8f, 0), {0.28f, 0.2f, 0.28f}, red).segments = 5;
     box(b + glm::vec3(0, 0.45f, 0), {0.45f, 0.1f, 0.1f}, shade(red, 0.8f));
     collider("Props", b + glm::vec3(0, 0.4f, 0), {0.3f, 0.8f, 0.3f});
     ++plan.propCount;
@@ -396,7 +395,7 @@ void CityWriter::house(const CityRect& foot, Color facade, Color roof, CityRando
     litWindows(foot, 0, wall, WindowStyle::Cottage, 0.18f, deco, false);
     // A front door and a porch roof on the south or north face.
     float doorZ = deco.chance(0.5f) ? foot.minZ : foot.maxZ, out = doorZ == foot.minZ ? -1.0f : 1.0f;
-    box({c.x, 1.05f, doorZ + out * 0.03f}, {1.0f, 2.1f, 0.06f}, {0.45f, 0.30f, 0.22f});
+    pane({c.x, 1.05f, doorZ + out * 0.04f}, {1.0f, 2.1f}, {0, 0, out}, {0.45f, 0.30f, 0.22f});
     box({c.x, 2.5f, doorZ + out * 0.6f}, {2.4f, 0.12f, 1.2f}, shade(roof, 0.9f));
     bool ridgeAlongZ = foot.depth() >= foot.width();
     glm::vec3 roofSize = ridgeAlongZ ? glm::vec3(foot.width() + 0.8f, 3.0f, foot.depth() + 0.8f)
@@ -449,11 +448,11 @@ void CityWriter::lawn(const CityRect& r, float top) {
 void CityWriter::tree(glm::vec3 base, float s, CityRandom& rng) {
     static constexpr Color leaves[] = {{0.36f, 0.62f, 0.32f}, {0.30f, 0.55f, 0.30f}, {0.45f, 0.66f, 0.30f}, {0.26f, 0.50f, 0.32f}};
     Color leaf = leaves[rng.below(4)];
-    part(CityShape::Cylinder, CityLook::Flat, base + glm::vec3(0, 1.1f * s, 0), glm::vec3(0.35f, 2.2f, 0.35f) * s, cityColors::trunk).segments = 5;
+    part(CityShape::Cylinder, CityLook::Flat, base + glm::vec3(0, 1.1f * s, 0), glm::vec3(0.35f, 2.2f, 0.35f) * s, cityColors::trunk).segments = 4;
     if (rng.chance(0.7f))
-        part(CityShape::Sphere, CityLook::Flat, base + glm::vec3(0, 3.4f * s, 0), glm::vec3(3.2f, 3.0f, 3.2f) * s, leaf).segments = 6;
+        part(CityShape::Sphere, CityLook::Flat, base + glm::vec3(0, 3.4f * s, 0), glm::vec3(3.2f, 3.0f, 3.2f) * s, leaf).segments = 5;
     else
-        part(CityShape::Cone, CityLook::Flat, base + glm::vec3(0, 3.8f * s, 0), glm::vec3(2.8f, 4.4f, 2.8f) * s, shade(leaf, 0.85f)).segments = 6;
+        part(CityShape::Cone, CityLook::Flat, base + glm::vec3(0, 3.8f * s, 0), glm::vec3(2.8f, 4.4f, 2.8f) * s, shade(leaf, 0.85f)).segments = 5;
     collider("Props", base + glm::vec3(0, 1.2f * s, 0), glm::vec3(0.45f, 2.4f, 0.45f) * s);
     ++plan.treeCount;
 }
@@ -478,7 +477,7 @@ void CityWriter::car(glm::vec3 c, float yaw, Color body, bool solid) {
     local(f, CityShape::Box, CityLook::Flat, {0, 1.40f, -0.2f}, {1.7f, 0.62f, 2.2f}, cityColors::glass);
     for (float x : {-0.82f, 0.82f})
         for (float z : {-1.3f, 1.3f})
-            local(f, CityShape::Cylinder, CityLook::Flat, {x, 0.36f, z}, {0.72f, 0.3f, 0.72f}, cityColors::dark, {0, 0, 90}).segments = 6;
+            local(f, CityShape::Cylinder, CityLook::Flat, {x, 0.36f, z}, {0.72f, 0.3f, 0.72f}, cityColors::dark, {0, 0, 90}).segments = 5;
     if (solid) collider("Props", c + glm::vec3(0, 0.85f, 0), f.extent({1.9f, 1.7f, 4.2f}));
     ++plan.carCount;
 }
@@ -964,13 +963,13 @@ private:
     // Low hills round the land side of the city, far enough out that no level goes there and
     // near enough to stand against the fog: the land never ends in an edge.
     void hills() {
-        static constexpr Color greens[] = {{0.36f, 0.54f, 0.30f}, {0.31f, 0.49f, 0.29f}, {0.42f, 0.57f, 0.33f}, {0.47f, 0.50f, 0.38f}};
+        static constexpr Color greens[] = {{0.33f, 0.47f, 0.30f}, {0.29f, 0.43f, 0.29f}, {0.38f, 0.50f, 0.32f}, {0.44f, 0.46f, 0.37f}};
         CityRandom r(L.seed, 0, 0, 97);
         const float inner = L.ringDistance + 260, outer = std::min(E - 200, inner + 700);
         for (int i = 0; i < 64; ++i) {
             float a = r.range(0, 6.2831853f), d = r.range(inner, outer);
             glm::vec2 p{std::cos(a) * d, std::sin(a) * d};
-            float width = r.range(220, 520), height = r.range(35, 150) * (0.6f + 0.6f * (d - inner) / (outer - inner));
+            float width = r.range(260, 600), height = r.range(25, 110) * (0.7f + 0.6f * (d - inner) / (outer - inner));
             if (p.x - width / 2 < L.sea.coast + 120) continue; // the sea side stays open
             if (d - width / 2 < L.ringDistance + 125) continue;  // so does the country round the ring road (the camp)
             Color c = greens[static_cast<size_t>(r.below(4))];

@@ -79,8 +79,9 @@ public:
     void hydrant(glm::vec3 base);
     void signPost(glm::vec3 base, glm::vec3 towardRoad, Color face);
 
-    // A lit pane standing out of a wall: its centre, size and the way the wall faces.
-    void glowPane(glm::vec3 center, glm::vec2 size, glm::vec3 normal, Color c);
+    // A flat pane standing just out of a wall (a door, a board, glass, a lit window): its
+    // centre, width and height, and the way the wall faces.
+    void pane(glm::vec3 center, glm::vec2 size, glm::vec3 normal, Color c, CityLook look = CityLook::Flat);
     // Lit windows on the four walls of a box, on the window cells of `style`, floors counted
     // from the ground; the ground floor is skipped where shops stand.
     void litWindows(const CityRect& r, float y0, float y1, WindowStyle style, float share, CityRandom& deco, bool skipGround);
