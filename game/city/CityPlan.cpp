@@ -264,8 +264,6 @@ void CityWriter::storefronts(const CityRect& foot, Color facade, const FacadeKit
             glm::vec2 p = s.a + dir * along + s.n * out;
             return glm::vec3(p.x, y, p.y);
         };
-        CityFrame f{glm::vec3(0.0f), 0};
-        (void)f;
         for (int i = 0; i <= units; ++i) // pilasters between the shops
             part(CityShape::Walls, CityLook::Flat, at(static_cast<float>(i) * uw, 0.12f, 1.65f), glm::vec3(0.5f, 3.3f, 0.24f), shade(facade, 0.78f),
                  {0, yaw, 0});
