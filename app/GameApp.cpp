@@ -84,6 +84,7 @@ public:
 };
 
 RunFigures g_figures;
+std::function<void()> g_frameObserver;
 
 // The logs of the last runs: ironwing.log is this run's, .1 to .3 the ones before.
 void rotateLogs(const std::filesystem::path& data) {
@@ -372,6 +373,7 @@ struct Run {
             if (replay) dt = replay->frameTime();
             if (recorder) recorder->frameStarted(dt);
             engine.frame(dt);
+            if (g_frameObserver) g_frameObserver();
             takeScreenshotWhenDue();
             const double took = ms(clock::now() - before);
             if (++g_figures.frames == 1) g_figures.startToFirstFrameMs = ms(clock::now() - entered);
@@ -391,6 +393,8 @@ struct Run {
 } // namespace
 
 const RunFigures& lastRunFigures() { return g_figures; }
+
+void setFrameObserver(std::function<void()> observer) { g_frameObserver = std::move(observer); }
 
 int runGame(const Options& options) {
     const auto entered = std::chrono::steady_clock::now();
