@@ -308,6 +308,13 @@ CityMeshSet makeCityMeshes(const CityPlan& plan) {
     set.textures = {writer.palette.texture(), facadeAtlas(facades.facadeColors), Texture::find("road"),
                     Texture::find("sidewalk"),  Texture::find("grass"),            Texture::find("water")};
     for (auto& [k, mesh] : batches) mesh->recalculateBounds();
+    // Ambient occlusion baked once per chunk, over all the looks that stand together there, so
+    // wall feet darken the pavement and the pavement darkens wall feet.
+    std::map<std::pair<int, int>, std::vector<Mesh*>> chunks;
+    for (auto& [k, mesh] : batches)
+        if (k.look != static_cast<int>(CityLook::Water) && k.look != static_cast<int>(CityLook::Grass))
+            chunks[{k.cx, k.cz}].push_back(mesh.get());
+    for (auto& [where, group] : chunks) meshes::bakeOcclusion(group);
     return set;
 }
 
