@@ -2,10 +2,14 @@
 // the looters, the HUD) at 1280x720 on the offscreen GL driver (llvmpipe), through the game's
 // own run loop. Two runs that differ only in length give the cost of a frame without the
 // start-up. IRONWING_BENCH_ASSETS compares another assets folder (the same level before a
-// change of models) with the same binary.
+// change of models) with the same binary. BM_Level0Quality runs the same frame at each graphics
+// preset (low, medium, high; render scale, cap and vsync at their defaults) and reports the last
+// frame's draw calls and triangles.
 #include "app/CommandLine.h"
 #include "app/GameApp.h"
+#include "engine/core/FrameStats.h"
 #include "engine/data/Assets.h"
+#include "engine/render/GraphicsSettings.h"
 
 #include <benchmark/benchmark.h>
 
@@ -43,6 +47,25 @@ void BM_Level0Frame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Level0Frame)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+
+void BM_Level0Quality(benchmark::State& state) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    using GS = iw::GraphicsSettings;
+    const auto q = static_cast<GS::Quality>(state.range(0));
+    const GS before = GS::current();
+    GS::set(GS::forPreset(q));
+    state.SetLabel(GS::name(q));
+    for (auto _ : state) {
+        const double shortRun = runFrames(60);
+        const double longRun = runFrames(300);
+        state.SetIterationTime((longRun - shortRun) / 240.0);
+    }
+    const auto s = iw::FrameStats::global().summary();
+    state.counters["drawCalls"] = s.drawCalls;
+    state.counters["triangles"] = static_cast<double>(s.triangles);
+    GS::set(before);
+}
+BENCHMARK(BM_Level0Quality)->DenseRange(0, 2)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -89,8 +89,12 @@ struct OcclusionBake {
     float strength = 0.75f;  // how dark a fully enclosed vertex gets
     bool ground = true;      // everything below groundHeight is solid
     float groundHeight = 0.0f;
+    // Vertices higher than this above the ground keep full light and cost nothing: street
+    // level is where the shading shows, and a whole city must bake in a few tens of ms.
+    float upTo = 1e9f;
 };
-void bakeOcclusion(const std::vector<Mesh*>& meshes, const OcclusionBake& how = {});
+// `receive` get the shading; `block` (which may list them again) cast it.
+void bakeOcclusion(const std::vector<Mesh*>& receive, const std::vector<const Mesh*>& block, const OcclusionBake& how = {});
 
 // The shared unit mesh of a named shape ("box", "sphere", "cylinder", "cone", "capsule",
 // "plane", "quad"); nullptr for an unknown name.
