@@ -599,5 +599,32 @@ TEST_F(Render, TheLitShaderUsesBakedOcclusionOnlyWhenTheSettingAsks) {
     EXPECT_NEAR(static_cast<double>(shut) / open, 0.25, 0.06);
 }
 
+
+TEST_F(Render, TheSkyShowsTheSunWhereItShinesFromAndMeetsTheFogAtTheHorizon) {
+    SettingsGuard guard;
+    GraphicsSettings gs = GraphicsSettings::current();
+    gs.bloom = false;
+    GraphicsSettings::set(gs);
+    GameObject* sunObject = object("Sun");
+    sunObject->transform().setEulerAngles({40, 120, 0});
+    Light* sun = sunObject->addComponent<Light>();
+    const Color fogColor{0.80f, 0.87f, 0.93f, 1};
+    Fog* fog = object("Fog")->addComponent<Fog>();
+    fog->color = fogColor;
+    Camera* cam = camera("Main", {0, 0, 0}, -sun->direction() * 10.0f);
+    cam->clearFlags = ClearFlags::Sky;
+    cam->fieldOfView = 30;
+    Image img = frame();
+    glm::u8vec4 disc = img.at(kW / 2, kH / 2), away = img.at(2, 2);
+    EXPECT_GT(brightness(disc), 3 * 235) << "the disc is near white";
+    EXPECT_GT(brightness(disc), brightness(away) + 60) << "and brighter than the sky round it";
+
+    // Looking level and away from the sun: the horizon row is the fog's colour.
+    cam->transform().setPosition({0, 0, 0});
+    cam->transform().lookAt(glm::vec3(sun->direction().x, 0, sun->direction().z) * 10.0f);
+    img = frame();
+    EXPECT_LT(diff(img.at(kW / 2, kH / 2), fogColor), 12);
+}
+
 } // namespace
 } // namespace iw
