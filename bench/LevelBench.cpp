@@ -13,11 +13,21 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <sys/resource.h>
 
 namespace {
+
+// Processor seconds of the whole process so far, llvmpipe's threads included: on a shared
+// machine this counts the work of a frame, where wall time also counts waiting for cores.
+double processSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
 
 double runFrames(int64_t frames) {
     iw::app::Options o;
@@ -55,17 +65,26 @@ void BM_Level0Quality(benchmark::State& state) {
     const GS before = GS::current();
     GS::set(GS::forPreset(q));
     state.SetLabel(GS::name(q));
+    double work = 0, best = 1e9;
     for (auto _ : state) {
+        const double c0 = processSeconds();
         const double shortRun = runFrames(60);
+        const double c1 = processSeconds();
         const double longRun = runFrames(300);
+        const double c2 = processSeconds();
         state.SetIterationTime((longRun - shortRun) / 240.0);
+        best = std::min(best, (longRun - shortRun) / 240.0);
+        work += ((c2 - c1) - (c1 - c0)) / 240.0;
     }
+    // The best iteration: on a loaded machine the least disturbed one.
+    state.counters["bestMs"] = 1000.0 * best;
+    state.counters["processorMs"] = 1000.0 * work / static_cast<double>(state.iterations());
     const auto s = iw::FrameStats::global().summary();
     state.counters["drawCalls"] = s.drawCalls;
     state.counters["triangles"] = static_cast<double>(s.triangles);
     GS::set(before);
 }
-BENCHMARK(BM_Level0Quality)->DenseRange(0, 2)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Level0Quality)->DenseRange(0, 2)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

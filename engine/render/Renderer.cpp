@@ -201,6 +201,7 @@ struct Renderer::Impl {
         glm::vec3 color;
     };
     std::vector<Lamp> lamps;
+    float viewFar = 0.0f; // the camera's far plane as the view distance cut it, 0 when not
     std::vector<Item> items;
     std::vector<Instance> instances;
     std::vector<ParticleInstance> particleInstances;
@@ -458,7 +459,12 @@ struct Renderer::Impl {
         lit.set("uCameraPosition", cam.transform().position());
         Fog* fog = Fog::current();
         lit.set("uFog", fog ? glm::vec4(rgb(fog->color), 1.0f) : glm::vec4(0.0f));
-        lit.set("uFogRange", fog ? glm::vec2(fog->start, fog->end) : glm::vec2(0.0f));
+        glm::vec2 fogRange = fog ? glm::vec2(fog->start, fog->end) : glm::vec2(0.0f);
+        if (fog && viewFar > 0.0f && fogRange.y > viewFar * 0.95f) {
+            fogRange.y = viewFar * 0.95f;
+            fogRange.x = std::min(fogRange.x, fogRange.y * 0.4f);
+        }
+        lit.set("uFogRange", fogRange);
         lit.set("uOcclusion", settings.ambientOcclusion ? 1.0f : 0.0f);
         lit.set("uPointCount", static_cast<int>(lamps.size()));
         if (!lamps.empty()) {
@@ -534,6 +540,13 @@ struct Renderer::Impl {
             break;
         }
         glm::mat4 view = cam.viewMatrix(), proj = cam.projectionMatrix(aspect), viewProj = proj * view;
+        // A shorter view distance (low quality) cuts what is drawn; the fog closes in before it.
+        viewFar = 0.0f;
+        if (toScreen && settings.viewDistance > 0.0f && !cam.orthographic && cam.farClipPlane > settings.viewDistance) {
+            viewFar = settings.viewDistance;
+            proj = glm::perspectiveLH_NO(glm::radians(cam.fieldOfView), aspect, cam.nearClipPlane, viewFar);
+            viewProj = proj * view;
+        }
         if (cam.clearFlags == ClearFlags::Sky) {
             glDisable(GL_DEPTH_TEST);
             glDepthMask(GL_FALSE);
@@ -544,6 +557,7 @@ struct Renderer::Impl {
             sky.set("uGround", rgb(cam.skyGround));
             sky.set("uSunDirection", sun.direction);
             sky.set("uSunColor", sun.color);
+            sky.set("uClouds", settings.clouds ? 1.0f : 0.0f);
             Fog* skyFog = Fog::current();
             sky.set("uFog", skyFog ? glm::vec4(rgb(skyFog->color), 1.0f) : glm::vec4(0.0f));
             glBindVertexArray(emptyVao);

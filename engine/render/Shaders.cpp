@@ -172,6 +172,7 @@ uniform vec3 uGround;
 uniform vec3 uSunDirection;
 uniform vec3 uSunColor;
 uniform vec4 uFog; // rgb, w = 1 when the scene has fog
+uniform float uClouds; // 0: a clear sky, and no noise to work out on every sky pixel
 layout(location = 0) out vec4 outColor;
 float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
 float noise(vec2 p) {
@@ -196,7 +197,7 @@ void main() {
     float s = max(dot(d, -uSunDirection), 0.0);
     float cover = 0.0;
     // Clouds on a layer high above: noise projected on a plane, thinning toward the horizon.
-    if (d.y > 0.0) {
+    if (d.y > 0.0 && uClouds > 0.5) {
         vec2 uv = d.xz / (d.y + 0.12) * 1.3;
         float n = fbm(uv);
         cover = smoothstep(0.46, 0.74, n) * smoothstep(0.02, 0.22, d.y);

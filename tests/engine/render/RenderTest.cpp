@@ -460,13 +460,15 @@ struct SettingsGuard {
 
 TEST_F(Render, GraphicsPresetsSwitchThePassesTheRendererDraws) {
     SettingsGuard guard;
-    Camera* cam = camera("Main", {0, 8, -10}, {0, 0, 0});
+    Camera* cam = camera("Main", {0, 8, -10}, {0, 0, 40});
     cam->clearFlags = ClearFlags::Sky;
     GameObject* sun = object("Sun");
     sun->transform().setEulerAngles({60, 0, 0});
     sun->addComponent<Light>();
     box("Ground", {0, -0.05f, 0}, {0.8f, 0.8f, 0.8f, 1}, {40, 0.1f, 40});
     box("Lamp", {0, 1, 0}, {1, 1, 1, 1})->emission = {1, 0.8f, 0.4f, 1};
+    box("FarTower", {0, 20, 600}, {0.7f, 0.7f, 0.7f, 1}, {30, 40, 30});
+    object("Fog")->addComponent<Fog>()->end = 900;
     glm::ivec2 overlaySize{0};
     r->addOverlay(this, [&](glm::ivec2 s) { overlaySize = s; });
 
@@ -474,12 +476,12 @@ TEST_F(Render, GraphicsPresetsSwitchThePassesTheRendererDraws) {
         const char* what;
         GraphicsSettings::Quality quality;
         float renderScale;
-        bool shadowPass, bloom, occlusion;
+        bool shadowPass, bloom, occlusion, farTower;
     } cases[] = {
-        {"low", GraphicsSettings::Quality::Low, 1.0f, false, false, false},
-        {"medium", GraphicsSettings::Quality::Medium, 1.0f, true, true, false},
-        {"high", GraphicsSettings::Quality::High, 1.0f, true, true, true},
-        {"high at half scale", GraphicsSettings::Quality::High, 0.5f, true, true, true},
+        {"low", GraphicsSettings::Quality::Low, 1.0f, false, false, false, false},
+        {"medium", GraphicsSettings::Quality::Medium, 1.0f, true, true, false, true},
+        {"high", GraphicsSettings::Quality::High, 1.0f, true, true, true, true},
+        {"high at half scale", GraphicsSettings::Quality::High, 0.5f, true, true, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -491,6 +493,7 @@ TEST_F(Render, GraphicsPresetsSwitchThePassesTheRendererDraws) {
         EXPECT_EQ(st.shadowDrawCalls > 0, c.shadowPass);
         EXPECT_EQ(st.bloomDrawCalls > 0, c.bloom);
         EXPECT_EQ(st.ambientOcclusion, c.occlusion);
+        EXPECT_EQ(st.objectsCulled, c.farTower ? 0 : 1) << "the tower 600 m off is beyond the low view distance";
         EXPECT_EQ(st.sceneSize, glm::ivec2(glm::round(glm::vec2(kW, kH) * c.renderScale)));
         // The picture and the UI keep the window's size whatever the 3D was drawn at.
         EXPECT_EQ(img.width, kW);
