@@ -3,7 +3,8 @@
 // own run loop. Two runs that differ only in length give the cost of a frame without the
 // start-up. IRONWING_BENCH_ASSETS compares another assets folder (the same level before a
 // change of models) with the same binary. BM_Level0Quality runs the same frame at each graphics
-// preset (low, medium, high; render scale, cap and vsync at their defaults) and reports the last
+// preset (low, medium, high; render scale, cap and vsync at their defaults; then low at 70 %
+// render scale) and reports the last
 // frame's draw calls and triangles.
 #include "app/CommandLine.h"
 #include "app/GameApp.h"
@@ -61,10 +62,14 @@ BENCHMARK(BM_Level0Frame)->UseManualTime()->Iterations(2)->Unit(benchmark::kMill
 void BM_Level0Quality(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     using GS = iw::GraphicsSettings;
-    const auto q = static_cast<GS::Quality>(state.range(0));
+    // 3: low with the render scale at 70 %, which the player sets apart from the preset.
+    const bool scaled = state.range(0) == 3;
+    const auto q = scaled ? GS::Quality::Low : static_cast<GS::Quality>(state.range(0));
     const GS before = GS::current();
-    GS::set(GS::forPreset(q));
-    state.SetLabel(GS::name(q));
+    GS chosen = GS::forPreset(q);
+    if (scaled) chosen.renderScale = 0.7f;
+    GS::set(chosen);
+    state.SetLabel(scaled ? "low at 70 %" : GS::name(q));
     double work = 0, best = 1e9;
     for (auto _ : state) {
         const double c0 = processSeconds();
@@ -84,7 +89,7 @@ void BM_Level0Quality(benchmark::State& state) {
     state.counters["triangles"] = static_cast<double>(s.triangles);
     GS::set(before);
 }
-BENCHMARK(BM_Level0Quality)->DenseRange(0, 2)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Level0Quality)->DenseRange(0, 3)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -20,7 +20,7 @@ GraphicsSettings GraphicsSettings::forPreset(Quality q, const GraphicsSettings& 
         s.bloom = false;
         s.particleDensity = 0.35f;
         s.clouds = false;
-        s.viewDistance = 450.0f;
+        s.viewDistance = 350.0f;
         break;
     case Quality::Medium:
         s.shadows = true;

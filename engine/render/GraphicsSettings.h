@@ -17,7 +17,9 @@ struct GraphicsSettings {
     bool bloom = true;
     float particleDensity = 1.0f;  // 0–1: share of particles a system emits
     bool clouds = true;            // the sky's cloud layer (a noise sum on every sky pixel)
-    float viewDistance = 0.0f;     // metres the 3D reaches, fog closing in before; 0: as far as the camera
+    // Metres the 3D reaches, the fog closing in before; small things far off are left out too.
+    // 0: as far as the camera sees.
+    float viewDistance = 0.0f;
     int frameRateCap = 60;         // 30, 60 or 0 (unlimited)
     bool vsync = true;
 

@@ -569,10 +569,20 @@ struct Renderer::Impl {
         Frustum f(viewProj);
         pickLamps(f, cam.transform().position());
         std::vector<const Item*> opaque, transparent;
+        glm::vec3 eyePos = cam.transform().position();
         for (const Item& it : items) {
             if (!f.intersects(it.bounds)) {
                 ++stats->objectsCulled;
                 continue;
+            }
+            // With a view distance set, small things far off (under 1/80 of their distance
+            // across) are left out too: on a software rasteriser vertices are serial work.
+            if (viewFar > 0.0f) {
+                float across = glm::length(it.bounds.extents()) * 2.0f;
+                if (across * 80.0f < glm::distance(it.bounds.center(), eyePos)) {
+                    ++stats->objectsCulled;
+                    continue;
+                }
             }
             (it.material->transparent ? transparent : opaque).push_back(&it);
         }
