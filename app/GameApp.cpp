@@ -3,6 +3,9 @@
 #include "app/AppSettings.h"
 #include "game/menus/MenuLinks.h"
 #include "game/services/AdsUtility.h"
+#include "game/ui/GraphicsPanel.h"
+#include "game/ui/KeyRebinding.h"
+#include "game/ui/TouchLayout.h"
 #include "app/ScriptRunner.h"
 #include "app/StateDump.h"
 #include "app/StatsOverlay.h"
@@ -12,6 +15,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/OpenUrl.h"
+#include "engine/core/ScreenAwake.h"
 #include "engine/core/Time.h"
 #include "engine/data/Assets.h"
 #include "engine/data/SceneLoader.h"
@@ -85,6 +89,12 @@ struct SceneLoads : EngineSystem {
 struct Run {
     explicit Run(const Options& options)
         : o(options), audio(options.headless ? AudioOutput::recording : AudioOutput::automatic), tweens(engine) {}
+    // The window goes with the run; the next run starts with the menus' request.
+    ~Run() {
+        game::KeyRebinding::detach();
+        ScreenAwake::setHandler(nullptr);
+        ScreenAwake::request(false);
+    }
     const Options& o;
     // Systems the engine calls while it unloads its scene are declared before it, so they
     // outlive it; the tween system removes itself from the engine when it goes.
@@ -139,7 +149,8 @@ struct Run {
         pump->onQuit = [this] { engine.requestQuit(); };
         engine.addSystem(pump.get());
         renderer = std::make_unique<Renderer>(*window);
-        window->keepScreenAwake(true);
+        // Awake only while a level is played (the HUD asks); the menus may let the screen sleep.
+        ScreenAwake::setHandler([w = window.get()](bool on) { w->keepScreenAwake(on); });
         return true;
     }
 
@@ -157,6 +168,7 @@ struct Run {
             return false;
         }
         bindings->loadSettings();
+        game::KeyRebinding::attach(*bindings);
         if (window) {
             sdlInput = std::make_unique<ui::SdlInput>(*window, *ui, *bindings, dataFolder);
             pump->addListener(sdlInput.get());
@@ -318,6 +330,8 @@ int runGame(const Options& o) {
     }
     log::openFile((data / "ironwing.log").string());
     KeyValueStore::open(data);
+    game::applyStoredGraphics();
+    game::TouchLayout::reload();
     Assets::setRoot(findAssets(o));
     // Sounds and the splash video are made at build time, next to the build.
     for (const std::string& dir : {Assets::root().string(), std::string(kGeneratedAssetDir)}) {

@@ -29,6 +29,7 @@ seed scene "$IRONWING_ROOT"/assets/scenes/**/*.json "$IRONWING_ROOT"/assets/pref
 seed bindings "$IRONWING_ROOT"/assets/input/*.json
 seed city "$IRONWING_ROOT"/assets/city/*.json
 seed settings "$IRONWING_ROOT"/assets/settings.json
+seed options "$IRONWING_ROOT"/fuzz/seeds/options/*
 seed script "$IRONWING_ROOT"/tests/app/scripts/*.txt
 mkdir -p "$out/crashes" "$out/logs"
 
@@ -40,7 +41,7 @@ run() {
     >"$out/logs/$target.log" 2>&1
 }
 
-targets=(store scene bindings city settings script)
+targets=(store scene bindings city settings options script)
 pids=()
 for t in "${targets[@]}"; do
   run "$t" &

@@ -23,9 +23,17 @@ for robot in ironwing hawk titan; do
     shot "select_$robot" 8.5 --script "$here/select$i.txt"
     i=$((i + 1))
 done
-shot level0_aiming 11.6 --level 0 --script "$here/level0_aiming.txt"
+# These are timed on the run at 30 frames a second (aiming, the fall and the blast).
+shot level0_aiming 11.8 --level 0 --frame-time 0.0333333 --script "$here/level0_aiming.txt"
 shot transformation 12.55 --level 0 --script "$here/transform.txt"
-shot looter_death 12.6 --level 0 --script "$here/looter_death.txt"
+shot looter_death 13.95 --level 0 --frame-time 0.0333333 --script "$here/looter_death.txt"
+shot rocket_explosion 12.72 --level 0 --frame-time 0.0333333 --script "$here/rocket_explosion.txt"
+shot bike_chase 11 --level 11 --script "$here/bike_chase.txt"
 shot jet_level6 6 --level 6 --script "$here/jet_level6.txt"
 shot fire_light 1.9 --level 9 --script "$here/fire_light.txt"
+# With the house banner, as a player meets these screens.
+for name in settings settings_controls settings_graphics settings_touch_layout; do
+    shot "$name" 7 --ads demo --script "$here/$name.txt"
+done
+shot hud_level0 14 --level 0 --ads demo --script "$here/hud_level0.txt"
 rm -rf "$tmp"
