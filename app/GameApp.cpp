@@ -25,6 +25,7 @@
 #include "engine/platform/EventPump.h"
 #include "engine/platform/Window.h"
 #include "engine/input/InputBindings.h"
+#include "engine/render/GraphicsSettings.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/InputFeed.h"
 #include "engine/ui/SdlInput.h"
@@ -44,6 +45,7 @@
 #include <sys/utsname.h>
 #include <atomic>
 #include <chrono>
+#include <thread>
 #include <ctime>
 #include <csignal>
 #include <cstdlib>
@@ -187,6 +189,7 @@ struct Run {
                 w.width = o.windowWidth;
                 w.height = o.windowHeight;
                 w.fullscreen = o.fullscreen;
+                w.vsync = GraphicsSettings::current().vsync;
                 window = Window::open(w);
                 // SDL falls back to an invisible offscreen window when there is no display;
                 // a player would see nothing, so say so unless it was asked for.
@@ -352,6 +355,17 @@ struct Run {
         return false;
     }
 
+    // Real-time play only: vsync as set, and a frame-rate cap that waits out the rest of the
+    // frame. Headless runs are paced by their fixed frame time and never wait.
+    void pace(std::chrono::steady_clock::time_point frameStart) {
+        const GraphicsSettings& gs = GraphicsSettings::current();
+        if (window) window->setVsync(gs.vsync);
+        if (gs.frameRateCap <= 0) return;
+        const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(1.0 / gs.frameRateCap));
+        std::this_thread::sleep_until(frameStart + period);
+    }
+
     void loop(std::chrono::steady_clock::time_point entered) {
         using clock = std::chrono::steady_clock;
         started = clock::now();
@@ -375,6 +389,7 @@ struct Run {
             engine.frame(dt);
             if (g_frameObserver) g_frameObserver();
             takeScreenshotWhenDue();
+            if (!o.headless) pace(before);
             const double took = ms(clock::now() - before);
             if (++g_figures.frames == 1) g_figures.startToFirstFrameMs = ms(clock::now() - entered);
             if (switchFrameMs >= 0) {

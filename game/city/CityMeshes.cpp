@@ -9,6 +9,8 @@
 #include "engine/render/Texture.h"
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <array>
 #include <cmath>
 #include <fmt/format.h>
@@ -370,6 +372,34 @@ CityMeshSet makeCityMeshes(const CityPlan& plan) {
     set.textures = {palette, facadeAtlas(facades.facades), Texture::find("road"), Texture::find("sidewalk"),
                     Texture::find("grass"), Texture::find("water"), palette};
     for (auto& [k, mesh] : batches) mesh->recalculateBounds();
+    // Ambient occlusion baked once per chunk, over all the looks that stand together there, so
+    // wall feet darken the pavement and the pavement darkens wall feet. Props (trees, lamps,
+    // cars, in the solids) shade their neighbours but are not shaded: too many small faces.
+    struct Chunk {
+        std::vector<Mesh*> receive;
+        std::vector<const Mesh*> block;
+    };
+    std::map<std::pair<int, int>, Chunk> chunks;
+    for (auto& [k, mesh] : batches) {
+        const auto look = static_cast<CityLook>(k.look);
+        if (look == CityLook::Water || look == CityLook::Grass) continue;
+        Chunk& c = chunks[{k.cx, k.cz}];
+        c.block.push_back(mesh.get());
+        if (look != CityLook::Flat) c.receive.push_back(mesh.get());
+    }
+    meshes::OcclusionBake bake;
+    bake.upTo = bake.reach;
+    // Chunks share no mesh, so they bake side by side (a few threads: the machine is shared).
+    std::vector<const Chunk*> work;
+    for (auto& [where, c] : chunks) work.push_back(&c);
+    std::atomic<size_t> next{0};
+    auto worker = [&] {
+        for (size_t i; (i = next++) < work.size();) meshes::bakeOcclusion(work[i]->receive, work[i]->block, bake);
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 3; ++t) threads.emplace_back(worker);
+    worker();
+    for (auto& t : threads) t.join();
     return set;
 }
 
