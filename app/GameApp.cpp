@@ -25,6 +25,7 @@
 #include "engine/platform/EventPump.h"
 #include "engine/platform/Window.h"
 #include "engine/input/InputBindings.h"
+#include "engine/render/GraphicsSettings.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/ShaderProgram.h"
 #include "engine/ui/InputFeed.h"
@@ -45,6 +46,7 @@
 #include <sys/utsname.h>
 #include <atomic>
 #include <chrono>
+#include <thread>
 #include <ctime>
 #include <csignal>
 #include <cstdlib>
@@ -85,6 +87,7 @@ public:
 };
 
 RunFigures g_figures;
+std::function<void()> g_frameObserver;
 
 // The logs of the last runs: ironwing.log is this run's, .1 to .3 the ones before.
 void rotateLogs(const std::filesystem::path& data) {
@@ -187,6 +190,7 @@ struct Run {
                 w.width = o.windowWidth;
                 w.height = o.windowHeight;
                 w.fullscreen = o.fullscreen;
+                w.vsync = GraphicsSettings::current().vsync;
                 window = Window::open(w);
                 // SDL falls back to an invisible offscreen window when there is no display;
                 // a player would see nothing, so say so unless it was asked for.
@@ -357,6 +361,17 @@ struct Run {
         return false;
     }
 
+    // Real-time play only: vsync as set, and a frame-rate cap that waits out the rest of the
+    // frame. Headless runs are paced by their fixed frame time and never wait.
+    void pace(std::chrono::steady_clock::time_point frameStart) {
+        const GraphicsSettings& gs = GraphicsSettings::current();
+        if (window) window->setVsync(gs.vsync);
+        if (gs.frameRateCap <= 0) return;
+        const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(1.0 / gs.frameRateCap));
+        std::this_thread::sleep_until(frameStart + period);
+    }
+
     void loop(std::chrono::steady_clock::time_point entered) {
         using clock = std::chrono::steady_clock;
         started = clock::now();
@@ -378,7 +393,9 @@ struct Run {
             if (replay) dt = replay->frameTime();
             if (recorder) recorder->frameStarted(dt);
             engine.frame(dt);
+            if (g_frameObserver) g_frameObserver();
             takeScreenshotWhenDue();
+            if (!o.headless) pace(before);
             const double took = ms(clock::now() - before);
             if (++g_figures.frames == 1) g_figures.startToFirstFrameMs = ms(clock::now() - entered);
             if (switchFrameMs >= 0) {
@@ -397,6 +414,8 @@ struct Run {
 } // namespace
 
 const RunFigures& lastRunFigures() { return g_figures; }
+
+void setFrameObserver(std::function<void()> observer) { g_frameObserver = std::move(observer); }
 
 int runGame(const Options& options) {
     const auto entered = std::chrono::steady_clock::now();

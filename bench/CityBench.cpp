@@ -9,8 +9,8 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "app/demo/CityPreview.h"
-#include "game/levels/CityBuilder.h"
-#include "game/levels/CityPlan.h"
+#include "game/city/CityBuilder.h"
+#include "game/city/CityPlan.h"
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>

@@ -61,6 +61,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o) {
                           "); run with --headless");
     SDL_GL_MakeCurrent(w->window_, w->context_);
     SDL_GL_SetSwapInterval(o.vsync ? 1 : 0);
+    w->swapInterval_ = o.vsync ? 1 : 0;
     w->fullscreen_ = o.fullscreen;
     log::info("window {}x{} ({}), GL {} on {}", o.width, o.height, SDL_GetCurrentVideoDriver(),
               reinterpret_cast<const char*>(glGetString(GL_VERSION)),
@@ -133,6 +134,14 @@ void Window::makeCurrent() {
 
 void Window::swap() {
     if (window_) SDL_GL_SwapWindow(window_);
+}
+
+void Window::setVsync(bool on) {
+    int want = on ? 1 : 0;
+    if (!context_ || want == swapInterval_) return;
+    makeCurrent();
+    if (SDL_GL_SetSwapInterval(want) != 0) log::warn("cannot turn vsync {}: {}", on ? "on" : "off", SDL_GetError());
+    swapInterval_ = want;
 }
 
 void Window::keepScreenAwake(bool on) {

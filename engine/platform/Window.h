@@ -59,6 +59,8 @@ public:
 
     void makeCurrent();
     void swap();
+    // Waits for the display's refresh on swap (true) or not; asked again only when it changes.
+    void setVsync(bool on);
     // Stops the screen saver and display sleep while the game plays (touch games have no
     // keyboard activity to keep it awake).
     void keepScreenAwake(bool on);
@@ -84,6 +86,7 @@ private:
     bool focused_ = true;
     bool keepAwake_ = false;
     bool ownsVideo_ = false;
+    int swapInterval_ = -1;
 };
 
 } // namespace iw

@@ -30,6 +30,7 @@ shot looter_death 13.95 --level 0 --frame-time 0.0333333 --script "$here/looter_
 shot rocket_explosion 12.72 --level 0 --frame-time 0.0333333 --script "$here/rocket_explosion.txt"
 shot bike_chase 11 --level 11 --script "$here/bike_chase.txt"
 shot jet_level6 6 --level 6 --script "$here/jet_level6.txt"
+shot fire_light 1.9 --level 9 --script "$here/fire_light.txt"
 # With the house banner, as a player meets these screens.
 for name in settings settings_controls settings_graphics settings_touch_layout; do
     shot "$name" 7 --ads demo --script "$here/$name.txt"
