@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Writes bike_transform.json: the robot folding into the bike and back, and the bike folding
-its wheels flat for flight and back. Run from this folder after changing a pose."""
+"""Writes bike_transform.json: the robot folding into the bike and back, and the ground bike
+changing into the flying bike (taking off) and back (landing). Run from this folder after changing a pose."""
 import json
 
 # Robot pose and bike pose of each part of a transformation body: position, rotation, scale.
@@ -19,19 +19,6 @@ BIKE = {
     "ArmRight": ([0, 0.55, -1.25], [0, 0, 90], [1.1, 0.3, 1.1]),
     "LegLeft": ([-0.3, 1.3, -0.5], [80, 0, 0], [0.35, 1.2, 0.4]),
     "LegRight": ([0.3, 1.3, -0.5], [80, 0, 0], [0.35, 1.2, 0.4]),
-}
-# The bike on the ground and in the air: wheels turn flat into thrusters, wings come out.
-GROUND = {
-    "WheelFront": ([0, 0.55, 1.3], [0, 0, 90], [1.0, 0.22, 1.0]),
-    "WheelRear": ([0, 0.55, -1.4], [0, 0, 90], [1.1, 0.26, 1.1]),
-    "WingLeft": ([-0.3, 0.85, -0.3], [0, 0, 8], [0.05, 0.12, 1.1]),
-    "WingRight": ([0.3, 0.85, -0.3], [0, 0, -8], [0.05, 0.12, 1.1]),
-}
-AIR = {
-    "WheelFront": ([0, 0.55, 1.3], [0, 0, 0], [1.0, 0.22, 1.0]),
-    "WheelRear": ([0, 0.55, -1.4], [0, 0, 0], [1.1, 0.26, 1.1]),
-    "WingLeft": ([-1.1, 0.85, -0.3], [0, 0, 8], [1.5, 0.12, 1.1]),
-    "WingRight": ([1.1, 0.85, -0.3], [0, 0, -8], [1.5, 0.12, 1.1]),
 }
 
 
@@ -61,13 +48,21 @@ def sequence(name, call, length):
             "events": [{"time": 0, "target": "", "call": call}]}
 
 
+def lift(name, call, keys, length=1.2):
+    """The flying bike's take-off or landing: the change of shape, and the lift from the road
+    (3 m below, where the ground bike was) to the flying bike's height."""
+    c = sequence(name, call, length)
+    c["tracks"] = [{"path": "Lift", "property": "position", "keys": keys}]
+    return c
+
+
 clips = [
     sequence("converttobike", "TransformationSequence.ToVehicle", 1.2),
     sequence("converttorobot", "TransformationSequence.ToRobot", 1.2),
     clip("RobotToBike", ROBOT_BIKE, BIKE, 2.4),
     clip("BikeToRobot", BIKE, ROBOT_BIKE, 2.4),
-    clip("StartFly", GROUND, AIR, 1.8),
-    clip("CloseFly", AIR, GROUND, 1.8),
+    lift("StartFly", "TransformationSequence.ToVehicle", [[0, [0, -3, 0]], [0.35, [0, -2.75, 0]], [0.9, [0, -0.7, 0]], [1.2, [0, 0, 0]]]),
+    lift("CloseFly", "TransformationSequence.ToRobot", [[0, [0, 0, 0]]]),
 ]
 with open("bike_transform.json", "w") as f:
     json.dump({"clips": clips}, f, separators=(",", ":"))
