@@ -65,8 +65,8 @@ def truck(wrecked=False):
         p.block((1.3, 4.8, 0.25), (0, 1.1, 1.6), "dark", rot=(4, 0, 0))
         for y in (-0.4, 2.4):
             p.block((0.3, 0.3, 0.5), (0, y, 1.45), "dark", panel=False)  # rail supports
-        p.cylinder(0.35, 4.4, (0, 0.9, 2.15), "white", rot=(94, 0, 0), segments=12)
-        p.cylinder(0.35, 0.9, (0, -1.75, 2.0), "red", rot=(94, 0, 0), radius2=0.02, segments=12)
+        p.cylinder(0.35, 4.4, (0, 0.9, 2.15), "white", rot=(94, 0, 0), segments=10, bevel=0.0)
+        p.cylinder(0.35, 0.9, (0, -1.75, 2.0), "red", rot=(94, 0, 0), radius2=0.02, segments=10, bevel=0.0)
         p.block((0.05, 0.5, 0.06), (0, 0.9, 2.52), "glow", bevel=0.0, panel=False, rot=(4, 0, 0))  # guidance stripe
         for rot in ((0, 0, 0), (0, 90, 0)):
             p.block((1.3, 0.6, 0.06), (0, 2.9, 2.35), "white", rot=(4 + rot[0], rot[1], 0), panel=False)  # tail fins
@@ -82,7 +82,7 @@ def truck(wrecked=False):
             if wrecked and (y, s) == (2.8, 1):
                 continue  # blown off
             z = r + (drop * 0.5 if wrecked else 0.0)
-            p.cylinder(r, 0.45, (s * 1.3, y, z), "rubber", rot=(0, 90, 0), segments=14)
+            p.cylinder(r, 0.45, (s * 1.3, y, z), "rubber", rot=(0, 90, 0), segments=10)
             p.cylinder(r * 0.55, 0.48, (s * 1.3, y, z), "dark", rot=(0, 90, 0), segments=8, bevel=0.0)
             if not wrecked:
                 p.block((0.55, 1.3, 0.08), (s * 1.28, y, 2 * r + 0.12), "dark", panel=False)  # mudguards
@@ -120,7 +120,7 @@ def forklift():
     p.block((0.94, 0.14, 0.1), (0, -1.12, 0.3), "steel", panel=False)
     for y, x in ((-0.75, 0.62), (0.8, 0.58)):
         for s in (1, -1):
-            p.cylinder(0.32, 0.3, (s * x, y, 0.32), "rubber", rot=(0, 90, 0), segments=14)
+            p.cylinder(0.32, 0.3, (s * x, y, 0.32), "rubber", rot=(0, 90, 0), segments=10)
             p.cylinder(0.17, 0.32, (s * x, y, 0.32), "steel", rot=(0, 90, 0), segments=8, bevel=0.0)
     p.finish()
     kit.export(os.path.join(OUT, "forklift.glb"), animations=False)

@@ -110,7 +110,7 @@ def leg(o, m, side, s):
     x, z = HIP
     p = kit.Part("Leg" + side, m)
     box(p, (0.15, 0.17, 0.82), (s * x, 0, z - 0.43), "legs", taper=(1.1, 1.05))
-    box(p, (0.14, 0.27, 0.09), (s * x, -0.05, 0.045), "dark", bevel=0.02)  # shoe
+    box(p, (0.14, 0.27, 0.09), (s * x, -0.05, 0.045), "dark", bevel=0.0)  # shoe
     return p.finish(origin=(s * x, 0, z))
 
 
@@ -124,7 +124,7 @@ def arm(o, m, side, s):
         box(p, (0.11, 0.12, 0.03), (s * (x + 0.01), 0, z - 0.5), "glow", bevel=0.0)
     if o.get("bandage") and s < 0:
         box(p, (0.115, 0.125, 0.08), (s * (x + 0.01), 0, z - 0.42), "bandage", bevel=0.01)
-    box(p, (0.085, 0.1, 0.1), (s * (x + 0.01), 0, z - 0.66), "skin")  # hand
+    box(p, (0.085, 0.1, 0.1), (s * (x + 0.01), 0, z - 0.66), "skin", bevel=0.0)  # hand
     if o.get("gun") and s < 0:
         # Along the arm: the prefab's raised arm points the barrel at the target.
         box(p, (0.05, 0.07, 0.24), (s * (x + 0.01), -0.03, z - 0.78), "dark", bevel=0.01)
