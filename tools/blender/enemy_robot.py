@@ -26,7 +26,7 @@ SHOULDER = (1.1, 3.55)
 
 def build():
     kit.reset()
-    m = kit.standard_materials("Enemy", lin((0.3, 0.32, 0.36)), lin((0.78, 0.32, 0.08)), (1.0, 0.15, 0.05),
+    m = kit.standard_materials("Enemy", lin((0.3, 0.32, 0.36)), lin((0.78, 0.32, 0.08)), (1.0, 0.05, 0.02),
                                glass=(0.6, 0.05, 0.03))
     h = kit.Part("Hull", m)
     h.block((1.25, 0.8, 0.5), (0, 0, 2.1), "dark", taper=(0.85, 0.9))  # pelvis

@@ -134,6 +134,10 @@ def forklift():
     for x in (-0.45, -0.15, 0.15, 0.45):
         f.block((0.05, 0.05, 0.9), (x, 0.02, 0.45), "dark", bevel=0.0, panel=False)  # load backrest
     f.block((0.9, 0.04, 0.05), (0, 0.0, 0.94), "glow", bevel=0.0, panel=False)  # warning strip
+    # The inner mast stage rides up with the carriage and shows above the outer mast when raised.
+    for s in (1, -1):
+        f.block((0.07, 0.1, 1.85), (s * 0.35, 0.1, 1.0), "steel", bevel=0.015, panel=False)
+    f.block((0.77, 0.1, 0.08), (0, 0.1, 1.9), "steel", bevel=0.0, panel=False)
     for s in (1, -1):
         f.block((0.12, 0.06, 0.85), (s * 0.26, -0.06, 0.42), "steel", bevel=0.015, panel=False)  # shank
         f.block((0.12, 1.15, 0.05), (s * 0.26, -0.6, 0.03), "steel", bevel=0.015, taper=(1.0, 1.0), panel=False)

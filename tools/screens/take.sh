@@ -18,6 +18,10 @@ shot() { # name, seconds, args...
 }
 shot robots_lineup 0.5 --scene model_view
 shot vehicles 0.3 --scene vehicle_view
+shot people 1.0 --scene people_view
+shot machines 0.3 --scene machines_view
+shot cast 0.3 --scene cast_view
+shot riders 0.5 --scene riders_view
 i=0
 for robot in ironwing hawk titan; do
     shot "select_$robot" 8.5 --script "$here/select$i.txt"
@@ -27,4 +31,7 @@ shot level0_aiming 11.6 --level 0 --script "$here/level0_aiming.txt"
 shot transformation 12.55 --level 0 --script "$here/transform.txt"
 shot looter_death 12.6 --level 0 --script "$here/looter_death.txt"
 shot jet_level6 6 --level 6 --script "$here/jet_level6.txt"
+shot pigeon_level2 3.5 --level 2 --script "$here/pigeon.txt"
+shot forklift_level19 4.8 --level 19 --script "$here/forklift.txt"
+shot flying_takeoff 27.75 --level 11 --script "$here/takeoff.txt"
 rm -rf "$tmp"
