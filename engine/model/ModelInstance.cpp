@@ -86,8 +86,18 @@ void ModelInstance::build() {
     for (const ModelData::Node& n : data_->nodes)
         if (n.parent < 0)
             if (GameObject* c = childNamed(n.name); c && (!graft || c->getComponent<MeshRenderer>())) {
-                if (!graft) nodes_.emplace_back(c);
                 cloned = true;
+                if (!graft) {
+                    nodes_.emplace_back(c);
+                    continue;
+                }
+                // The clone's pivot: its renderers and the nodes below it go with a rebuild.
+                pivots_.emplace_back(c);
+                for (MeshRenderer* r : c->getComponents<MeshRenderer>()) grafted_.emplace_back(r);
+                for (const ModelData::Node& k : data_->nodes)
+                    if (k.parent >= 0 && data_->nodes[static_cast<size_t>(k.parent)].name == n.name &&
+                        data_->nodes[static_cast<size_t>(k.parent)].parent < 0)
+                        if (Transform* t = c->transform().find(k.name)) nodes_.emplace_back(&t->gameObject());
             }
     std::vector<GameObject*> made;
     made.reserve(data_->nodes.size());

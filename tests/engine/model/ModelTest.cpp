@@ -268,6 +268,11 @@ TEST_F(ModelScene, AGraftDressesThePivotOfTheSameNameAndLeavesItsPlacement) {
     EXPECT_EQ(copy->transform().childCount(), 1u);
     EXPECT_EQ(copyArm->gameObject().getComponents<MeshRenderer>().size(), 1u) << "a clone is not dressed twice";
     EXPECT_EQ(copyArm->childCount(), 1u);
+    // The clone's own rebuild clears what it adopted.
+    copy->getComponent<ModelInstance>()->setModel("leg.glb");
+    frames(1);
+    EXPECT_TRUE(copyArm->gameObject().getComponents<MeshRenderer>().empty());
+    EXPECT_EQ(copyArm->childCount(), 0u);
 
     // Another model takes the pivot's meshes and children with the old one; the pivot stays.
     mi->setModel("leg.glb");
