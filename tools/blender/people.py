@@ -7,7 +7,8 @@ Every outfit has the same five parts with the same pivots: Trunk (hips, torso, h
 LegR (at the hips), ArmL, ArmR (at the shoulders). The prefabs keep those pivots as their own
 objects (the clips, the enemy's walk and the scripts turn them) and graft the parts onto them
 (`ModelInstance.graft`), so the clips of anim/scene_people.json and the person prefab drive any
-outfit unchanged. A person is 1.8 m, feet at the origin; about 450 triangles.
+outfit unchanged. A person is 1.8 m, feet at the origin; about 550 triangles and at most 13
+primitives (one per material per part: people come in crowds and each primitive is a draw).
 """
 import os
 import sys
@@ -79,7 +80,6 @@ def trunk(o, m):
     p = kit.Part("Trunk", m)
     box(p, (0.36, 0.22, 0.2), (0, 0, 0.95), "legs")  # hips
     box(p, (0.4, 0.24, 0.52), (0, 0, 1.25), "top", bevel=0.05, taper=(1.12, 1.0))  # torso, wider at the shoulders
-    box(p, (0.03, 0.01, 0.4), (0, -0.125, 1.27), "dark", bevel=0.0)  # zip
     if o.get("vest"):
         box(p, (0.44, 0.27, 0.34), (0, 0, 1.26), "dark", bevel=0.04, taper=(1.08, 1.0))
     if o.get("stripes"):
@@ -100,8 +100,8 @@ def trunk(o, m):
         box(p, (0.3, 0.36, 0.03), (0, 0.03, 1.78), "helmet", bevel=0.01)  # brim, longer at the back
     elif "cap" in o:
         box(p, (0.24, 0.27, 0.09), (0, 0.0, 1.83), "helmet", bevel=0.03)
-        box(p, (0.2, 0.1, 0.02), (0, -0.16, 1.795), "dark", bevel=0.0, rot=(-8, 0, 0))  # peak
-    else:
+        box(p, (0.2, 0.1, 0.02), (0, -0.16, 1.795), "helmet", bevel=0.0, rot=(-8, 0, 0))  # peak
+    elif not o.get("mask"):
         box(p, (0.235, 0.265, 0.12), (0, 0.012, 1.78), "hair", bevel=0.05)
     return p.finish()
 
@@ -120,15 +120,12 @@ def arm(o, m, side, s):
     box(p, (0.12, 0.13, 0.33), (s * (x + 0.01), 0, z - 0.15), "top", taper=(0.95, 1.0))
     fore = "top" if o.get("mask") or "helmet" in o or "cap" in o else "skin"
     box(p, (0.1, 0.11, 0.29), (s * (x + 0.01), 0, z - 0.46), fore)
-    if o.get("stripes"):
-        box(p, (0.11, 0.12, 0.03), (s * (x + 0.01), 0, z - 0.5), "glow", bevel=0.0)
-    if o.get("bandage") and s < 0:
-        box(p, (0.115, 0.125, 0.08), (s * (x + 0.01), 0, z - 0.42), "bandage", bevel=0.01)
-    box(p, (0.085, 0.1, 0.1), (s * (x + 0.01), 0, z - 0.66), "skin", bevel=0.0)  # hand
+    hand = "mask" if o.get("mask") else "skin"  # gloved: hands and pistol share the black
+    box(p, (0.085, 0.1, 0.1), (s * (x + 0.01), 0, z - 0.66), hand, bevel=0.0)
     if o.get("gun") and s < 0:
         # Along the arm: the prefab's raised arm points the barrel at the target.
-        box(p, (0.05, 0.07, 0.24), (s * (x + 0.01), -0.03, z - 0.78), "dark", bevel=0.01)
-        box(p, (0.045, 0.1, 0.05), (s * (x + 0.01), 0.02, z - 0.69), "dark", bevel=0.0)  # grip
+        box(p, (0.05, 0.07, 0.24), (s * (x + 0.01), -0.03, z - 0.78), hand, bevel=0.01)
+        box(p, (0.045, 0.1, 0.05), (s * (x + 0.01), 0.02, z - 0.69), hand, bevel=0.0)  # grip
     return p.finish(origin=(s * x, 0, z))
 
 
