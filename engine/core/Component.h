@@ -34,6 +34,11 @@ public:
     bool isActiveAndEnabled() const;
     bool destroyed() const { return destroyed_; }
 
+    // What the physics world needs to tell apart in its per-step pass over moved objects,
+    // where a dynamic_cast per component would cost more than the rest of the pass.
+    enum class Kind : uint8_t { Plain, Collider, Rigidbody };
+    Kind kind() const { return kind_; }
+
     // Lifecycle.
     virtual void awake() {}
     virtual void onEnable() {}
@@ -74,6 +79,9 @@ public:
     template <class T> T* getComponentInChildren(bool includeInactive = false) const;
     template <class T> T* getComponentInParent() const;
 
+protected:
+    explicit Component(Kind kind) : kind_(kind) {}
+
 private:
     friend class Scene;
     friend class GameObject;
@@ -90,6 +98,7 @@ private:
     bool hasRoutines_ = false;
     uint8_t hooks_ = kUpdate | kLateUpdate | kFixedUpdate | kTriggerStay | kCollisionStay;
     size_t orderIndex_ = static_cast<size_t>(-1);
+    Kind kind_ = Kind::Plain;
 };
 
 } // namespace iw

@@ -15,7 +15,7 @@ static const auto reg = registerComponent<Collider>("Collider", [](TypeBuilder<C
 
 Transform& Collision::transform() const { return gameObject->transform(); }
 
-Collider::Collider() = default;
+Collider::Collider() : Component(Kind::Collider) {}
 
 Collider::~Collider() {
     // Torn down without a disable (scene teardown after the world let go, or never enabled).

@@ -118,6 +118,10 @@ struct PhysicsWorld::Touch {
 PhysicsWorld::PhysicsWorld() : bullet_(std::make_unique<Bullet>()), world_(&bullet_->world) {
     world_->setGravity(toBt(gravity_));
     world_->setForceUpdateAllAabbs(false);
+    // Moved boxes find their new pairs in one tree-against-tree pass per step rather than each
+    // querying both trees on its own: with a few hundred movers among thousands of statics this
+    // is most of the broadphase's cost. Pairs are found in the same step either way.
+    bullet_->broadphase.m_deferedcollide = true;
     previous_ = g_instance;
     g_instance = this;
 }
@@ -574,11 +578,12 @@ void PhysicsWorld::pushPoses() {
     Transform::drainChanged([&](Transform& t) {
         bool mine = false;
         for (auto& comp : t.gameObject().components()) {
-            auto* c = dynamic_cast<Collider*>(comp.get());
-            if (!c) {
-                mine = mine || (dynamic_cast<Rigidbody*>(comp.get()) && static_cast<Rigidbody*>(comp.get())->world_ == this);
+            if (comp->kind() == Component::Kind::Rigidbody) {
+                mine = mine || static_cast<Rigidbody*>(comp.get())->world_ == this;
                 continue;
             }
+            if (comp->kind() != Component::Kind::Collider) continue;
+            auto* c = static_cast<Collider*>(comp.get());
             if (c->world_ != this) continue;
             mine = true;
             if (!c->dirty_) movedCollider(*c, rebuild);

@@ -26,7 +26,7 @@ static const auto reg = registerComponent<Rigidbody>("Rigidbody", [](TypeBuilder
         .op("WakeUp", &Rigidbody::wakeUp);
 });
 
-Rigidbody::Rigidbody() = default;
+Rigidbody::Rigidbody() : Component(Kind::Rigidbody) {}
 
 Rigidbody::~Rigidbody() {
     if (world_) world_->remove(*this);

@@ -165,26 +165,28 @@ TEST_F(RunGame, BadSettingsAreReportedAndTheGameStillStarts) {
     kits::AnalyticsSink::setCurrent(nullptr);
 }
 
-// The level's make-up: every object, whether it is active, its components and whether they are
-// enabled, plus the game's flags and the store. Poses and field values are left out: some
-// follow the game clock, which runs on through a restart.
+// The level as the dump shows it: every object with its pose, components and field values,
+// plus the game's flags and the store. Left out are what is measured rather than simulated
+// (how long the city took to build), what follows the process clock, which runs on through a
+// restart (the sky's turn), and the wall-clock stamps of the daily reward.
 nlohmann::json levelState(const nlohmann::json& j) {
-    std::function<nlohmann::json(const nlohmann::json&)> shape = [&](const nlohmann::json& o) {
-        nlohmann::json out = {{"name", o["name"]}, {"active", o["active"]}};
+    nlohmann::json scene = j["scene"];
+    std::function<void(nlohmann::json&)> strip = [&](nlohmann::json& o) {
         if (o.contains("components"))
-            for (const auto& c : o["components"]) out["components"].push_back({c["type"], c["enabled"]});
+            for (auto& c : o["components"]) {
+                c.erase("buildMilliseconds");
+                c.erase("skyRotation");
+            }
         if (o.contains("children"))
-            for (const auto& c : o["children"]) out["children"].push_back(shape(c));
-        return out;
+            for (auto& c : o["children"]) strip(c);
     };
-    nlohmann::json tree = nlohmann::json::array();
-    for (const auto& o : j["scene"]["objects"]) tree.push_back(shape(o));
+    for (auto& o : scene["objects"]) strip(o);
     nlohmann::json flags = j["GameConstants"], store = j["store"];
-    // Wall-clock stamps of the daily reward.
     flags.erase("difference");
+    flags.erase("gameStartTime");
     store.erase("sysString");
     store.erase("differnce");
-    return {{"scene", j["scene"]["name"]}, {"objects", tree}, {"GameConstants", flags}, {"store", store}};
+    return {{"scene", scene}, {"GameConstants", flags}, {"store", store}};
 }
 
 TEST_F(RunGame, ARestartedLevelIsMadeAsAFreshStart) {
@@ -200,7 +202,8 @@ TEST_F(RunGame, ARestartedLevelIsMadeAsAFreshStart) {
     ASSERT_EQ(lastRunFigures().sceneSwitchMs.size(), 1u) << "the level restarted once";
     nlohmann::json restarted = levelState(dump());
 
-    o.scriptFile = script("wait-frames 1\nwait 1.5\n");
+    // The reload lands one frame after the tap, so the fresh start runs the same frames.
+    o.scriptFile = script("wait 1.5\n");
     ASSERT_EQ(runGame(o), 0);
     nlohmann::json fresh = levelState(dump());
     nlohmann::json diff = nlohmann::json::diff(fresh, restarted);

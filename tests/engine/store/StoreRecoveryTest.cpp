@@ -1,6 +1,7 @@
 #include "StoreFixture.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 
@@ -177,6 +178,49 @@ TEST_F(StoreTest, AnUnreadableMainFileIsNeverReplaced) {
             }
             EXPECT_TRUE(filesStarting("prefs.json.corrupt-").empty());
         }
+    }
+}
+
+// A prefs.json the player's account may not read (copied in by another user, or its mode
+// changed) is the same case as above. Root reads every file, so as root the check runs in a
+// child that has given up root for the unprivileged "nobody".
+TEST_F(StoreTest, AMainFileWithoutReadPermissionIsNeverReplaced) {
+    const std::string saved = storedFileWithInt("coins", 7);
+    for (bool withBackup : {false, true}) {
+        SCOPED_TRACE(withBackup ? "backup" : "no backup");
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        write(mainFile(), saved);
+        if (withBackup) write(backupFile(), kGoodBackup);
+        ASSERT_EQ(::chmod(mainFile().c_str(), 0), 0);
+        const bool root = ::geteuid() == 0;
+        if (root) {
+            constexpr uid_t kNobody = 65534;
+            ASSERT_EQ(::chown(dir.c_str(), kNobody, kNobody), 0);
+            if (withBackup) {
+                ASSERT_EQ(::chown(backupFile().c_str(), kNobody, kNobody), 0);
+            }
+        }
+        EXPECT_EXIT(
+            {
+                if (root && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(10);
+                log::clearLines();
+                KeyValueStore s(dir);
+                int failed = 0;
+                if (!s.readOnly()) failed |= 1;
+                if (!logged("cannot read")) failed |= 2;
+                if (s.setInt("coins", 99)) failed |= 4;
+                if (s.getInt("coins", -1) != 99) failed |= 8;
+                ::_exit(failed ? 20 + failed : 0);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << "exit 10: could not drop root; 20 + 1 not read-only, 2 not logged, 4 write claimed success, 8 value not kept";
+        ASSERT_EQ(::chmod(mainFile().c_str(), 0600), 0);
+        EXPECT_EQ(read(mainFile()), saved) << "the unreadable file was replaced";
+        if (withBackup) {
+            EXPECT_EQ(read(backupFile()), kGoodBackup);
+        }
+        EXPECT_TRUE(filesStarting("prefs.json.corrupt-").empty());
     }
 }
 
