@@ -1,4 +1,5 @@
 #include "game/core/GameConstants.h"
+#include "game/core/LevelRules.h"
 #include "game/core/StoredKeys.h"
 
 #include "engine/core/Journal.h"
@@ -45,7 +46,7 @@ void GameConstants::resetForTests() {
     adjustTimer = false;
 }
 
-bool isSpecialLevel(int level) { return level > GameConstants::TotalLevels; }
+bool isSpecialLevel(int level) { return LevelRules::of(level).kind == LevelKind::Special; }
 
 bool applyUnlockRule(int level) {
     KeyValueStore& store = KeyValueStore::global();

@@ -29,7 +29,7 @@ struct GameConstants {
     static void resetForTests();
 };
 
-// Regular levels are 0..TotalLevels; later numbers are special levels.
+// Regular levels are 0..TotalLevels; later numbers are special levels (LevelRules).
 bool isSpecialLevel(int level);
 
 // The unlock rule, applied when `level` is completed: "LevelsUnlocked" grows by one when it

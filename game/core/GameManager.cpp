@@ -33,14 +33,6 @@ static const auto reg = registerComponent<GameManager>("GameManager", [](TypeBui
     t.op("onesecondtake", &GameManager::onesecondtake);
 });
 
-GameManager::Group GameManager::groupOf(int level) {
-    switch (level) {
-    case 2: case 4: case 6: case 9: return Group::Flight;
-    case 11: case 12: case 13: return Group::Bike;
-    default: return Group::Robot;
-    }
-}
-
 void GameManager::awake() {
     if (GameConstants::TakeToSs) openLevelSelection();
     else if (!GameConstants::PlayLevel || GameConstants::takeToMm) openMainMenu();
@@ -82,7 +74,7 @@ void GameManager::startLevel() {
         setActive(mainCam, false);
         setActive(gpUiManager, true);
         setActive(gpManager, true);
-        if (n == 9)
+        if (LevelRules::of(n).openingOnCharacterChild3)
             if (GameObject* c = characterChild(3)) c->setActive(true);
         if (GameObject* c = characterChild(0)) c->setActive(true);
         break;
@@ -99,7 +91,7 @@ void GameManager::startLevel() {
 
 Routine GameManager::bikeRoutine(int level) {
     if (GameObject* c = characterChild(1)) c->setActive(true);
-    if (level < 8 || level > 11) co_await WaitForSeconds(11.0f);
+    if (LevelRules::of(level).bike == BikeRule::After11s) co_await WaitForSeconds(11.0f);
     setActive(bike, true);
     setActive(bikecam, true);
     if (GameObject* cam = bikecam.get())
@@ -107,14 +99,15 @@ Routine GameManager::bikeRoutine(int level) {
 }
 
 // The robot's set comes only while the robot is the body on screen: a player already riding
-// keeps the bike's. A level with its own bike buttons (GameManagerBike) does without the HUD's.
+// keeps the bike's. A level with its own bike buttons (GameManagerBike) does without the HUD's,
+// and so does a level that has no bike.
 Routine GameManager::robotControlsRoutine() {
     co_await WaitForSeconds(12.0f);
     GameObject* r = robot.get();
     if (!r || !r->activeInHierarchy()) co_return;
     GameManagerBike* own = gameObject().scene().findObjectOfType<GameManagerBike>();
     if (own && !own->onFoot()) co_return;
-    if (!own) setActive(convertToJetButton, true);
+    if (!own && LevelRules::current().bike == BikeRule::OnRequest) setActive(convertToJetButton, true);
     setActive(robotControls, true);
     setActive(jetControls, false);
 }

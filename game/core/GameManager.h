@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/core/Component.h"
 #include "engine/core/Routine.h"
+#include "game/core/LevelRules.h"
 
 #include <vector>
 
@@ -26,8 +27,8 @@ public:
     Ref<GameObject> bikecam;
     Ref<GameObject> robot;
 
-    enum class Group { Flight, Bike, Robot };
-    static Group groupOf(int level);
+    using Group = StartGroup;
+    static Group groupOf(int level) { return LevelRules::of(level).group; }
 
     void awake() override;
 

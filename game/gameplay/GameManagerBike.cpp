@@ -77,7 +77,7 @@ void GameManagerBike::update() {
 }
 
 void GameManagerBike::followWithMinimap(GameObject* body) {
-    if (kits::MiniMap* m = miniMap.get()) m->target = body;
+    if (kits::MiniMap* m = miniMap.get()) m->SetTarget(body);
 }
 
 GameObject* GameManagerBike::bike() const { return vehicle.empty() ? nullptr : vehicle[0].get(); }

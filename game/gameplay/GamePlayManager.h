@@ -1,4 +1,9 @@
 #pragma once
+#include "game/gameplay/GamePlayHealth.h"
+#include "game/gameplay/GamePlayLevelFlow.h"
+#include "game/gameplay/GamePlayOnFoot.h"
+#include "game/gameplay/GamePlayVehicles.h"
+#include "game/gameplay/GamePlayWeapons.h"
 #include "game/levels/LevelModel.h"
 
 #include "engine/core/Component.h"
@@ -39,6 +44,9 @@ class MiniGun_FireScript_Handler;
 
 // Wires a level together: it listens to the level handler, the HUD and the dialogs and passes
 // what they say on to the robot, the HUD and the level handler. It keeps the enemy tally.
+// The scene data names this component and binds its fields and operations; the work is done
+// by its parts (GamePlayLevelFlow, GamePlayVehicles, GamePlayWeapons, GamePlayHealth,
+// GamePlayOnFoot), which read and write the fields here.
 //
 // Subscribed (enabled adds them in this order, disabled removes the same handlers): the level
 // handler's six announcements and the robot battle's count and objective, the HUD's sixteen
@@ -189,37 +197,30 @@ public:
     // The flying bike's altitude buttons, bound to their press and release.
     void upClicked(bool down);
     void downClicked(bool down);
+    // A no-entry zone stops the held altitude movement (false); leaving it lifts the block (true).
+    void SetAltitudeHeld(bool held);
 
     std::string enemyBarText() const;
 
-private:
-    void wire(bool on);
-    void holdEnemyFire();
-    void holdRobotInput();
-    void reloadGamePlay();
-    Routine refreshEnemyBar(float delay);
-    Routine fireDelay();
-    Routine endCamera();
-    Routine conversionButtonsSetUp();
-    kits::FlyingBikeController* flightController() const;
+    // The body on screen: a live vehicle (not a transformation body), or the robot.
     GameObject* vehicleOnScreen() const;
     bool robotOnScreen() const;
-    void carryOnVehicle();
-    void setFlightSpeed(float speed);
-    void setMinimapTarget(const Ref<GameObject>& body);
-    Routine robotToGroundBike();
-    Routine groundBikeToRobot();
-    Routine groundBikeToFlyingBike();
-    Routine flyingBikeToGroundBike();
-    Routine rise();
-    Routine descend();
-    Routine warningBeep();
-    Routine robotDeath();
-    Routine landingDust();
-    Routine equipWeaponHandler();
-    Routine flyPulse();
 
-    RoutineHandle warningBeepCo;
+    // The parts the manager hands its work to, one concern each.
+    GamePlayLevelFlow& levelFlow() { return levelFlow_; }
+    GamePlayVehicles& vehicles() { return vehicles_; }
+    GamePlayWeapons& weapons() { return weapons_; }
+    GamePlayHealth& health() { return health_; }
+    GamePlayOnFoot& onFoot() { return onFoot_; }
+
+private:
+    void wire(bool on);
+
+    GamePlayLevelFlow levelFlow_{*this};
+    GamePlayVehicles vehicles_{*this};
+    GamePlayWeapons weapons_{*this};
+    GamePlayHealth health_{*this};
+    GamePlayOnFoot onFoot_{*this};
 };
 
 } // namespace iw::game

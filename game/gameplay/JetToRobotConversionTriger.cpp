@@ -1,5 +1,6 @@
 #include "game/gameplay/JetToRobotConversionTriger.h"
 #include "game/core/GameConstants.h"
+#include "game/core/LevelRules.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/TypeRegistry.h"
@@ -13,16 +14,11 @@ static const auto reg = registerComponent<JetToRobotConversionTriger>("JetToRobo
     t.field("flightHandler", &J::flightHandler).field("groundcarbutton", &J::groundcarbutton);
 });
 
-bool JetToRobotConversionTriger::levelHasLandingZones(int level) {
-    switch (level) {
-    case 1: case 4: case 6: case 7: case 9: case 10: case 11: return true;
-    default: return false;
-    }
-}
+bool JetToRobotConversionTriger::levelHasLandingZones(int level) { return LevelRules::of(level).landingZones; }
 
 void JetToRobotConversionTriger::onTriggerStay(Collider& other) {
     if (!levelHasLandingZones(GameConstants::currentLevel) || !other.gameObject().compareTag("conversion")) return;
-    if (kits::FlyingBikeController* flight = flightHandler.get()) flight->forwardSpeed = 5.0f;
+    if (kits::FlyingBikeController* flight = flightHandler.get()) flight->SetForwardSpeed(5.0f);
     if (GameObject* button = groundcarbutton.get())
         if (!button->activeInHierarchy()) button->setActive(true);
 }
@@ -30,7 +26,7 @@ void JetToRobotConversionTriger::onTriggerStay(Collider& other) {
 // Cruising speed again, even if the bike came in boosting.
 void JetToRobotConversionTriger::onTriggerExit(Collider& other) {
     if (!levelHasLandingZones(GameConstants::currentLevel) || !other.gameObject().compareTag("conversion")) return;
-    if (kits::FlyingBikeController* flight = flightHandler.get()) flight->forwardSpeed = 20.0f;
+    if (kits::FlyingBikeController* flight = flightHandler.get()) flight->SetForwardSpeed(20.0f);
     if (GameObject* button = groundcarbutton.get()) button->setActive(false);
 }
 

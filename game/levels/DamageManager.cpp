@@ -1,6 +1,7 @@
 #include "game/levels/DamageManager.h"
 #include "game/ui/SoundManager.h"
 #include "game/core/GameConstants.h"
+#include "game/core/LevelRules.h"
 #include "game/gameplay/GamePlayManager.h"
 #include "game/levels/PlayerController.h"
 
@@ -49,7 +50,7 @@ void DamageManager::ApplyDamage(float damage, GameObject* killer) {
     dead_ = true;
     GameConstants::reasonOfFailure = 1;
     if (auto* hook = getComponent<kits::OnDeathHook>()) hook->OnDead(killer);
-    if (GameConstants::currentLevel == 6) {
+    if (LevelRules::current().leavesWrecks) {
         if (GameObject* wreck = deadreplacement.get()) wreck->setActive(true);
         if (GameObject* truck = deadTruck.get()) truck->setActive(false);
     }

@@ -1,5 +1,6 @@
 #include "game/levels/LevelHandler.h"
 #include "game/core/GameConstants.h"
+#include "game/core/LevelRules.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/TypeRegistry.h"
@@ -21,12 +22,7 @@ static const auto reg = registerComponent<LevelHandler>("LevelHandler", [](TypeB
         .op("SpawnAtStartPosition", &LevelHandler::SpawnAtStartPosition);
 });
 
-float LevelHandler::objectiveDelay(int level) {
-    switch (level) {
-    case 0: case 1: case 3: case 5: case 7: case 8: return 10.0f; // these open with a scene first
-    default: return 2.0f;
-    }
-}
+float LevelHandler::objectiveDelay(int level) { return LevelRules::of(level).objectiveDelay; }
 
 // A level number without a record is a scene fault; it leaves the steps that need the record
 // undone instead of reading past the children.

@@ -15,13 +15,13 @@ void NoEntryPegion::onTriggerEnter(Collider& other) {
     log::info("{}", o.name());
     if (!o.compareTag(kZoneTag)) return;
     log::info("in collider");
-    if (GamePlayManager* m = GamePlayManager::instance.get()) m->downCheck = false;
+    if (GamePlayManager* m = GamePlayManager::instance.get()) m->SetAltitudeHeld(false);
 }
 
 // Leaving only lifts the block: a button still held has to be pressed again to move.
 void NoEntryPegion::onTriggerExit(Collider& other) {
     if (!other.gameObject().compareTag(kZoneTag)) return;
-    if (GamePlayManager* m = GamePlayManager::instance.get()) m->downCheck = true;
+    if (GamePlayManager* m = GamePlayManager::instance.get()) m->SetAltitudeHeld(true);
 }
 
 } // namespace iw::game

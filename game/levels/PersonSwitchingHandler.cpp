@@ -1,5 +1,6 @@
 #include "game/levels/PersonSwitchingHandler.h"
 #include "game/core/GameConstants.h"
+#include "game/core/LevelRules.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/TypeRegistry.h"
@@ -11,21 +12,21 @@ namespace {
 using P = PersonSwitchingHandler;
 using Slot = Ref<GameObject> P::*;
 
-// Which labelled persons each level swaps; levels missing here have nobody to swap.
+// The designers' labelled persons; which label a level swaps is its rule (personSlot).
 struct Swap {
-    int level;
+    int slot;
     std::array<Slot, 2> lying; // the second may be empty
     Slot inHand;
 };
 constexpr std::array<Swap, 12> kSwaps{{
-    {1, {&P::level2LyingPerson, nullptr}, &P::level2PersonInHand},
-    {2, {&P::level5LyingPerson, nullptr}, &P::level5PersonInHand},
-    {4, {&P::level3LyingPerson, nullptr}, &P::level3PersonInHand},
-    {6, {&P::level4LyingPerson, nullptr}, &P::level4PersonInHand},
-    {7, {&P::level6LyingPerson, nullptr}, &P::level6PersonInHand},
-    {9, {&P::level1LyingPerson, nullptr}, &P::level1PersonInHand},
-    {11, {&P::level8LyingPerson, nullptr}, &P::level8PersonInHand},
-    {12, {&P::level9LyingPerson, nullptr}, &P::level9PersonInHand},
+    {1, {&P::level1LyingPerson, nullptr}, &P::level1PersonInHand},
+    {2, {&P::level2LyingPerson, nullptr}, &P::level2PersonInHand},
+    {3, {&P::level3LyingPerson, nullptr}, &P::level3PersonInHand},
+    {4, {&P::level4LyingPerson, nullptr}, &P::level4PersonInHand},
+    {5, {&P::level5LyingPerson, nullptr}, &P::level5PersonInHand},
+    {6, {&P::level6LyingPerson, nullptr}, &P::level6PersonInHand},
+    {8, {&P::level8LyingPerson, nullptr}, &P::level8PersonInHand},
+    {9, {&P::level9LyingPerson, nullptr}, &P::level9PersonInHand},
     {13, {&P::level13LyingPerson, nullptr}, &P::level13PersonInHand},
     {14, {&P::level14LyingPerson1, &P::level14LyingPerson2}, &P::level14PersonInHand},
     {15, {&P::level15LyingPerson1, &P::level15LyingPerson2}, &P::level15PersonInHand},
@@ -67,8 +68,9 @@ static const auto reg = registerComponent<PersonSwitchingHandler>("PersonSwitchi
 
 void PersonSwitchingHandler::SwitchPersons() {
     currentLevel = GameConstants::currentLevel;
+    const int slot = LevelRules::of(currentLevel).personSlot;
     for (const Swap& s : kSwaps) {
-        if (s.level != currentLevel) continue;
+        if (slot == 0 || s.slot != slot) continue;
         for (Slot lying : s.lying)
             if (lying) setActive(this->*lying, false);
         setActive(this->*s.inHand, true);

@@ -5,6 +5,7 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/store/KeyValueStore.h"
 #include "game/core/GameConstants.h"
+#include "game/core/LevelRules.h"
 #include "game/core/StoredKeys.h"
 #include "game/services/AdsUtility.h"
 #include "game/services/CustomAnalytics.h"
@@ -37,7 +38,7 @@ void reloadGamePlay() {
 }
 } // namespace
 
-bool LevelSelectionScript::skipsRobotSelection(int level) { return level == 2 || level == 4 || level == 6; }
+bool LevelSelectionScript::skipsRobotSelection(int level) { return LevelRules::of(level).skipsRobotSelection; }
 
 // Awake, not start: the locks must be right on the very frame the screen first shows. The
 // unlocked count only changes during a level, which always ends with a scene load.
@@ -71,7 +72,7 @@ void LevelSelectionScript::LevelCardClicked(int levelNumber) {
     // Every tap asks for the interstitial, locked or not.
     AdsUtility::showAd(5);
     click();
-    if (levelsUnlocked() < levelNo && levelNumber <= GameConstants::TotalLevels) return;
+    if (levelsUnlocked() < levelNo && LevelRules::of(levelNumber).kind == LevelKind::Regular) return;
 
     GameConstants::isWatchVideoLevel = false;
     GameConstants::currentLevel = levelNo;

@@ -1,6 +1,7 @@
 #include "game/ui/GpUiManager.h"
 #include "game/core/StoredValues.h"
 #include "game/core/GameConstants.h"
+#include "game/core/LevelRules.h"
 #include "game/core/StoredKeys.h"
 #include "game/services/AdsUtility.h"
 #include "game/services/CustomAnalytics.h"
@@ -25,6 +26,8 @@ static const auto reg = registerComponent<GpUiManager>("GpUiManager", [](TypeBui
         .field("commonControls", &GpUiManager::commonControls)
         .field("rescueControls", &GpUiManager::rescueControls)
         .field("weaponControls", &GpUiManager::weaponControls)
+        .field("flyingBikeControls", &GpUiManager::flyingBikeControls)
+        .field("flightHealthBar", &GpUiManager::flightHealthBar)
         .field("healthBarFiller", &GpUiManager::healthBarFiller)
         .field("timerFiller", &GpUiManager::timerFiller)
         .field("staminaFiller", &GpUiManager::staminaFiller)
@@ -70,6 +73,8 @@ static const auto reg = registerComponent<GpUiManager>("GpUiManager", [](TypeBui
         .op("JetControlsHide", &GpUiManager::JetControlsHide)
         .op("ShowControlSet", &GpUiManager::ShowControlSet)
         .op("ShowWeaponControls", &GpUiManager::ShowWeaponControls)
+        .op("ShowFlyingBikeControls", &GpUiManager::ShowFlyingBikeControls)
+        .op("ShowFlightHealthBar", &GpUiManager::ShowFlightHealthBar)
         .op("HoldControlSetsUntilObjective", &GpUiManager::HoldControlSetsUntilObjective)
         .op("SetLevelType", &GpUiManager::SetLevelType)
         .op("SetFlying", &GpUiManager::SetFlying)
@@ -127,7 +132,7 @@ void GpUiManager::onDisable() {
 void GpUiManager::update() {
     const float dt = Time::deltaTime();
     // Only regular levels are timed.
-    if (!isGamePaused && levelNumber <= GameConstants::TotalLevels)
+    if (!isGamePaused && LevelRules::of(levelNumber).kind == LevelKind::Regular)
         if (ui::Image* timer = timerFiller.get()) {
             timer->setFillAmount(timer->fillAmount() - timeDecreaseAmount * dt);
             if (timer->fillAmount() <= 0.0f) {
@@ -182,6 +187,12 @@ void GpUiManager::ShowControlSet(int set) {
 void GpUiManager::ShowWeaponControls(bool show) {
     for (Ref<GameObject>& o : weaponControls) setActive(o, show);
 }
+
+void GpUiManager::ShowFlyingBikeControls(bool show) {
+    for (Ref<GameObject>& o : flyingBikeControls) setActive(o, show);
+}
+
+void GpUiManager::ShowFlightHealthBar(bool show) { setActive(flightHealthBar, show); }
 
 void GpUiManager::hideControlSet(int set) {
     if (controlSet == set) controlSet = kNoControlSet;
@@ -282,7 +293,7 @@ void GpUiManager::setRocketLauncherButton(bool check) {
     }
     button->setInteractable(check);
     if (check)
-        if (SoundManager* s = sounds()) s->playRocketSoundOnce = false;
+        if (SoundManager* s = sounds()) s->RocketReady();
 }
 
 Routine GpUiManager::fillNow() {
@@ -329,7 +340,7 @@ void GpUiManager::HealthLost() {
     SoundManager* s = sounds();
     if (s) s->PlayWarningBeepSound(false);
     GameConstants::isShowingWarning = false;
-    if (s) s->playerDied = true;
+    if (s) s->RobotDied();
     HideControls();
     setEntryActive(rescueControls, 0, false);
     raiseIfHeard(OnRobotDied);
@@ -366,7 +377,7 @@ void GpUiManager::ShowLevelCompleteDialogue() {
     const int coins = addCoins(kLevelReward);
     if (ui::Text* t = coinText.get()) t->setText(std::to_string(coins));
 
-    if (s) s->levelCompleted = true;
+    if (s) s->LevelCompleted();
     HideControls();
     setEntryActive(rescueControls, 0, false);
     if (s) s->PlayLevelCompleteSound();
@@ -384,14 +395,11 @@ void GpUiManager::ShowLevelFailDialogue() {
     if (s) s->PlayWarningBeepSound(false);
     GameConstants::isShowingWarning = false;
     GameConstants::levelFailed = true;
-    if (s) {
-        s->playerDied = true;
-        s->levelCompleted = true;
-    }
+    if (s) s->AttemptEnded();
     HideControls();
     setEntryActive(rescueControls, 0, false);
     if (s) s->PlayLevelFailSound();
-    if (levelNumber > GameConstants::TotalLevels) CustomAnalytics::logDesignEvent(" Divuro Vir Level Failed. ");
+    if (LevelRules::of(levelNumber).kind == LevelKind::Special) CustomAnalytics::logDesignEvent(" Divuro Vir Level Failed. ");
     else CustomAnalytics::logLevelFailed("LevelFailed", std::to_string(levelNumber + 1));
     startCoroutine(LevelfailDialogeActive());
     startCoroutine(ShowReason());

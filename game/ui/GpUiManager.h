@@ -47,6 +47,9 @@ public:
     std::vector<Ref<GameObject>> rescueControls; // entry 0: the pick-up button
     // The robot's weapon buttons (and cross-hair): shown only while it carries its weapons.
     std::vector<Ref<GameObject>> weaponControls;
+    // In the flight set: boost and altitude (the flying bike's own) and the flight health bar.
+    std::vector<Ref<GameObject>> flyingBikeControls;
+    Ref<GameObject> flightHealthBar;
     Ref<ui::Image> healthBarFiller;
     Ref<ui::Image> timerFiller;
     Ref<ui::Image> staminaFiller;
@@ -115,6 +118,8 @@ public:
     int32_t controlSet = kRobotControlSet;
     void ShowControlSet(int set);
     void ShowWeaponControls(bool show);
+    void ShowFlyingBikeControls(bool show);
+    void ShowFlightHealthBar(bool show);
     // An opening scene is playing: no control set shows (the one asked for is kept) until the
     // objective dialog's OK.
     void HoldControlSetsUntilObjective();

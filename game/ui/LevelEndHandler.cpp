@@ -4,6 +4,7 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/store/KeyValueStore.h"
 #include "game/core/GameConstants.h"
+#include "game/core/LevelRules.h"
 #include "game/core/StoredKeys.h"
 #include "game/services/AdsUtility.h"
 #include "game/ui/SoundManager.h"
@@ -35,7 +36,9 @@ void LevelEndHandler::NextClicked() {
     GameConstants::PlayLevel = true;
     click();
     Time::setTimeScale(1.0f);
-    if (GameConstants::currentLevel != GameConstants::TotalLevels) ++GameConstants::currentLevel;
+    // The last regular level and the last level of all stay current: there is no next one.
+    const int level = GameConstants::currentLevel;
+    if (level != GameConstants::TotalLevels && level < LevelRules::lastLevel()) ++GameConstants::currentLevel;
     if (GameConstants::isWatchVideoLevel) {
         GameConstants::isWatchVideoLevel = false;
         GameConstants::takeToMm = true;
@@ -75,10 +78,7 @@ void LevelEndHandler::rewardedVideoWatched() {
 }
 
 void LevelEndHandler::VideoCompleted() {
-    KeyValueStore& store = KeyValueStore::global();
-    const int unlocked = store.getInt(StoredKeys::LevelsUnlocked, StoredDefaults::LevelsUnlocked);
-    if (unlocked == GameConstants::currentLevel && unlocked < GameConstants::TotalLevels)
-        store.setInt(StoredKeys::LevelsUnlocked, GameConstants::currentLevel + 1);
+    applyUnlockRule(GameConstants::currentLevel);
     NextClicked();
 }
 

@@ -1,5 +1,6 @@
 #include "game/ui/ObjectiveDialogueHandler.h"
 #include "game/core/GameConstants.h"
+#include "game/core/LevelRules.h"
 #include "game/ui/SoundManager.h"
 
 #include "engine/core/Time.h"
@@ -32,9 +33,8 @@ void ObjectiveDialogueHandler::OkButtonClicked() {
     ShowControls.raise(&gameObject());
     for (Ref<GameObject>& control : commoncontrols)
         if (GameObject* o = control.get()) o->setActive(true);
-    const int level = GameConstants::currentLevel;
-    // The pigeon and jet levels have no use for that control.
-    if ((level == 6 || level == 2 || level == 4) && commoncontrols.size() > 1)
+    // The robot's bars: the pigeon and jet levels have no use for them.
+    if (!LevelRules::current().robotBars && commoncontrols.size() > 1)
         if (GameObject* o = commoncontrols[1].get()) o->setActive(false);
 }
 

@@ -29,6 +29,12 @@ public:
 
     bool playRocketSoundOnce = false;
 
+    // The attempt's end silences the cues that belong to play; a ready launcher rings again.
+    void RobotDied() { playerDied = true; }
+    void AttemptEnded() { playerDied = levelCompleted = true; }
+    void LevelCompleted() { levelCompleted = true; }
+    void RocketReady() { playRocketSoundOnce = false; }
+
     // Hits on the robot: a metal clang with a body thud under it.
     Ref<AudioSource> hitSound;
     // Engines that follow their vehicles (AudioFollow); they take the effects volume too.

@@ -249,7 +249,10 @@ void HeroCtrl::leaveFlight(bool landed) {
 }
 
 void HeroCtrl::readInput() {
-    if (!readAxes) {
+    // Held, it stands: the movement it had stops once, as the hold begins.
+    if (input_.holdAxes && !heldLastFrame_ && readAxes) h = v = 0.0f;
+    heldLastFrame_ = input_.holdAxes;
+    if (!readAxes || input_.holdAxes) {
         readLastFrame_ = false;
         return;
     }

@@ -31,6 +31,15 @@ struct AnimCtrl {
     std::string flyWithPersonInHand = "flyWithPersonInHand";
 };
 
+// What the side steering the robot (the game's HUD state, a script, an AI) hands it each
+// frame through setInput. The controller keeps its own state; one-off requests (flight, the
+// combat stance, a stop) are its operations.
+struct HeroInput {
+    // The movement axes are not read and the robot stands (behind a dialog, a pause); let go,
+    // it takes the stick as it is then.
+    bool holdAxes = false;
+};
+
 } // namespace iw::kits
 
 namespace iw {
@@ -126,6 +135,12 @@ public:
     void Jump() { doJump = true; }
     // Pulses `doCombat` for 0.1 s, as the game's equip-weapon button does.
     void PulseCombat();
+    // One toggle of the fly input, for a scene binding that pulses it itself.
+    void ToggleFlyInput() { doFly = !doFly; }
+    // Stops the robot until the stick moves again.
+    void StopMoving() { h = v = 0.0f; }
+    void setInput(const HeroInput& in) { input_ = in; }
+    const HeroInput& input() const { return input_; }
 
     // Clip events.
     void PickUpAnimEnd();
@@ -164,6 +179,8 @@ private:
     glm::vec3 flightForward() const;
     glm::vec3 viewRight() const;
 
+    HeroInput input_;
+    bool heldLastFrame_ = false;
     glm::vec3 velocity_{0.0f};
     float lastAxisH_ = 0.0f;
     float lastAxisV_ = 0.0f;

@@ -24,6 +24,9 @@ public:
     float height = 150.0f;               // metres above the target
     bool rotateWithTarget = false;
 
+    // The body the map follows from now on.
+    void SetTarget(const Ref<GameObject>& body) { target = body; }
+
 protected:
     void start() override;
     void lateUpdate() override;

@@ -48,6 +48,8 @@ public:
     void Stop();
     // Stands the bike still at a place, facing the way `rotation` faces (a start or pick-up point).
     void PlaceAt(const glm::vec3& position, const glm::quat& rotation);
+    // Holds it still whatever the throttle (waiting for a passenger), or lets it ride again.
+    void Park(bool on) { parked = on; }
 
 protected:
     void awake() override;

@@ -399,6 +399,33 @@ TEST_F(GamePlay, TallyAndWeaponButtonsShowOnlyWhereTheLevelHasThem) {
     EXPECT_EQ(enemyText->text, "0/5");
 }
 
+// The flight set is the flying bike's: its boost and altitude buttons steer nothing for the
+// pigeon or the jet, and only the jet has a health of its own for the bar.
+struct FlightStart {
+    int level;
+    bool healthBar;
+};
+class GamePlayFlightStart : public GamePlay, public ::testing::WithParamInterface<FlightStart> {};
+
+TEST_P(GamePlayFlightStart, ShowsOnlyTheControlsItsBodyUses) {
+    GameConstants::currentLevel = GetParam().level;
+    std::vector<GameObject*> bikeOnly;
+    for (const char* name : {"Boost", "Up", "Down"}) {
+        bikeOnly.push_back(child(name, &hud->gameObject()));
+        hud->flyingBikeControls.push_back(bikeOnly.back());
+    }
+    GameObject* bar = child("FlightHealth", &hud->gameObject());
+    hud->flightHealthBar = bar;
+    managerObject->setActive(true);
+    frames(1);
+    for (GameObject* o : bikeOnly) EXPECT_FALSE(o->activeSelf()) << o->name();
+    EXPECT_EQ(bar->activeSelf(), GetParam().healthBar);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, GamePlayFlightStart,
+                         ::testing::Values(FlightStart{2, false}, FlightStart{4, false}, FlightStart{6, true}),
+                         [](const auto& info) { return "Level" + std::to_string(info.param.level); });
+
 TEST_F(GamePlay, TheInstanceIsTheLiveManager) {
     GamePlayManager::instance.reset();
     managerObject->setActive(true);
@@ -464,6 +491,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // The take-off waits for a bike to take off: 2 s, or the bike's arrival.
                       StartControls{"PetrolPumpAfter2sOnceTheBikeIsThere", 12, 0.1, false, true, true, false, 11},
                       StartControls{"OnFootConversionAfter12s", 0, 12.1, true, true, false, true},
+                      StartControls{"NoBikeButtonWhereTheLevelHasNoBike", 18, 12.1, true, true, false, false},
                       // Still on foot in a level that turns into the bike with its own buttons.
                       StartControls{"OwnBikeButtonsLevelOnFootAfter12s", 14, 12.1, false, true, false, false}),
     [](const auto& info) { return std::string(info.param.name); });

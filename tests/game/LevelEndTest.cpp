@@ -60,6 +60,7 @@ TEST_F(LevelEnd, ButtonsSetTheRoutingFlags) {
         {"next", 4, false, 5, true, true, false, 1, 0},
         {"next", 9, false, 9, true, true, false, 1, 0},
         {"next", 12, false, 13, true, true, false, 1, 0},
+        {"next", 19, false, 19, true, true, false, 1, 0}, // the last level has no next one
         {"next", 7, true, 8, false, false, true, 1, 0},
         {"home", 4, false, 4, false, false, false, 0, 1},
         {"restart", 4, false, 4, true, false, false, 0, 1},

@@ -80,6 +80,24 @@ INSTANTIATE_TEST_SUITE_P(
                       HitCase{"ExactlyAllThatIsLeft", 10, 10, 0, 0.0f, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A rider's shot at the bike is not a hit on the robot put away behind it: out of sight, its
+// health could run out and its death scene play where it was left.
+TEST_F(RobotHealth, HitsWhileAVehicleIsOnScreenLeaveTheHiddenRobotAlone) {
+    GameObject* bike = scene->createObject("Bike");
+    manager->groundBike = bike;
+    setHealth(25);
+    robot->setActive(false);
+    manager->ConsumePlayerHealth(40);
+    EXPECT_FLOAT_EQ(health->healthLeft, 25);
+    EXPECT_TRUE(reports.empty());
+    EXPECT_EQ(deaths, 0);
+
+    robot->setActive(true);
+    bike->setActive(false);
+    manager->ConsumePlayerHealth(10);
+    EXPECT_FLOAT_EQ(health->healthLeft, 15) << "on foot again, the robot takes its hits";
+}
+
 TEST_F(RobotHealth, HitsAfterTheAttemptHasEndedChangeNothing) {
     for (bool complete : {true, false}) {
         SCOPED_TRACE(complete ? "level complete" : "level failed");

@@ -344,6 +344,26 @@ TEST_F(HeroTest, ZeroedInputsStopTheRobotUntilTheStickMovesAgain) {
     EXPECT_GT(glm::length(at() - stopped), 1.0f);
 }
 
+// The steering side holds the robot behind a dialog: the stick held all along does nothing
+// until the hold ends, and then moves it at once.
+TEST_F(HeroTest, AHeldInputStandsTheRobotAndLettingGoTakesTheStickAsItIs) {
+    stick(0, 1);
+    seconds(0.5);
+    kits::HeroInput hold;
+    hold.holdAxes = true;
+    hero->setInput(hold);
+    frames(1);
+    EXPECT_FLOAT_EQ(hero->v, 0.0f);
+    seconds(0.5);
+    const glm::vec3 stopped = at();
+    seconds(0.5);
+    EXPECT_LT(glm::length(at() - stopped), 0.01f);
+    hero->setInput(kits::HeroInput{});
+    seconds(0.5);
+    EXPECT_FLOAT_EQ(hero->v, 1.0f);
+    EXPECT_GT(glm::length(at() - stopped), 1.0f);
+}
+
 TEST_F(HeroTest, CameraKeepsItsDistanceInTheOpenAndPullsInBeforeAWall) {
     EXPECT_NEAR(cam->currentDistance(), cam->distance, 1e-3f); // its own robot never blocks it
     EXPECT_NEAR(glm::length(cam->transform().position() - cam->pivot()), cam->distance, 1e-3f);
