@@ -1,9 +1,12 @@
 #include "game/gameplay/BikeGun.h"
 #include "game/ui/SoundManager.h"
 
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/data/SceneLoader.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/ui/Button.h"
 #include "kits/enemy/EnemyDamage.h"
 
@@ -25,6 +28,7 @@ static const auto reg = registerComponent<BikeGun>("BikeGun", [](TypeBuilder<Bik
         .field("rearmSeconds", &B::rearmSeconds)
         .field("rocketTemplate", &B::rocketTemplate)
         .field("rocketButton", &B::rocketButton);
+    t.field("tracer", &B::tracer).field("blastEffect", &B::blastEffect);
     t.op("Fire", &B::Fire).op("Rocket", &B::Rocket).op("Rearm", &B::Rearm);
 });
 
@@ -77,6 +81,10 @@ void BikeGun::shoot() {
     GameObject* target = targetAhead(aimCone, range);
     if (!target) return;
     auto* damage = target->getComponent<kits::EnemyDamage>();
+    if (GameObject* t = tracer.get()) {
+        t->transform().lookAt(aimPoint(*target), glm::vec3(0, 1, 0));
+        if (auto* p = t->getComponent<ParticleSystem>()) p->emit(2);
+    }
     const int lo = damageMin, hi = std::max(damageMin + 1, damageMax);
     damage->ApplyDamage(static_cast<float>(Random::range(lo, hi)), glm::vec3(0.0f), aimPoint(*target), &transform(), true, false,
                         nullptr, glm::vec3(0.0f));
@@ -123,6 +131,13 @@ Routine BikeGun::fly(Ref<GameObject> missile, Ref<GameObject> target) {
         if (d <= std::max(step, 1.0f)) {
             if (auto* damage = t->getComponent<kits::EnemyDamage>(); damage && !damage->isDead())
                 damage->ApplyDamage(rocketDamage, to / std::max(d, 1e-3f), goal, &transform(), true, true, nullptr, glm::vec3(0.0f));
+            if (!blastEffect.empty()) {
+                try {
+                    SceneLoader::instantiatePrefab(gameObject().scene(), blastEffect, goal, glm::quat(1, 0, 0, 0));
+                } catch (const std::exception& e) {
+                    log::error("{}: {}", gameObject().path(), e.what()); // the hit counts without its blast
+                }
+            }
             break;
         }
         at += to / d * step;

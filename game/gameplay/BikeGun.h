@@ -2,6 +2,8 @@
 #include "engine/core/Component.h"
 #include "engine/core/Routine.h"
 
+#include <string>
+
 namespace iw::ui {
 class Button;
 }
@@ -25,6 +27,10 @@ public:
     float rearmSeconds = 10.0f;
     Ref<GameObject> rocketTemplate; // what flies; kept inactive in the scene
     Ref<ui::Button> rocketButton;   // locked while rearming
+    // What the player sees of it: tracers from `tracer` (a particle system turned toward each
+    // shot's target) and the prefab `blastEffect` where a rocket strikes.
+    Ref<GameObject> tracer;
+    std::string blastEffect;
 
     void Fire(bool down);
     bool Rocket();

@@ -89,7 +89,12 @@ void playBarrels(const Ref<ClipPlayer>& gun, const char* clip) {
 }
 } // namespace
 
-void GamePlayWeapons::OnFireDown() { m_.fireCo = m_.startCoroutine(fireDelay()); }
+void GamePlayWeapons::OnFireDown() {
+    // One wind-up at a time: a second press would leave the first one's handle lost and its
+    // guns firing after the release.
+    if (m_.fireCo) m_.stopCoroutine(m_.fireCo);
+    m_.fireCo = m_.startCoroutine(fireDelay());
+}
 
 Routine GamePlayWeapons::fireDelay() {
     playBarrels(m_.Gun, "gun_open");

@@ -5,6 +5,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/TypeRegistry.h"
+#include "kits/effects/HitFlash.h"
 #include "kits/locomotion/HeroCtrl.h"
 
 #include <algorithm>
@@ -36,6 +37,7 @@ void X::ApplyDamage(float damage) {
     if (GameConstants::levelFailed || GameConstants::levelComplete) return;
     healthLeft = std::max(healthLeft - damage, 0.0f);
     NormalizedHealthLeft.raise(normalizedHealth());
+    if (auto* flash = getComponent<kits::HitFlash>()) flash->Flash();
     if (SoundManager* sound = SoundManager::instance()) sound->PlayHitSound(transform().position());
     else if (AudioSource* s = metalSound.get()) s->play();
 }

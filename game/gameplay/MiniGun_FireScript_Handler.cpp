@@ -11,7 +11,9 @@
 #include "kits/enemy/EnemyCues.h"
 #include "kits/enemy/EnemyDamage.h"
 
+#include <algorithm>
 #include <cmath>
+#include <glm/gtc/quaternion.hpp>
 
 namespace iw::game {
 namespace {
@@ -47,14 +49,21 @@ static const auto reg = registerComponent<G>("MiniGun_FireScript_Handler", [](Ty
         .field("aimCamera", &G::aimCamera)
         .field("aimAssistAngle", &G::aimAssistAngle)
         .field("barrelSpinSpeed", &G::barrelSpinSpeed)
-        .field("shellLifetime", &G::shellLifetime);
+        .field("shellLifetime", &G::shellLifetime)
+        .field("bulletDecal", &G::bulletDecal)
+        .field("surfaceImpactInterval", &G::surfaceImpactInterval)
+        .field("decalLifetime", &G::decalLifetime)
+        .field("maxDecals", &G::maxDecals);
     t.op("fireButton_State", &G::fireButton_State).op("scanTarget", &G::ScanTarget);
 });
 
 void G::start() {
     if (GameObject* tracer = bulletTracer.get()) {
         pst = tracer->getComponent<ParticleSystem>();
-        if (ParticleSystem* p = pst.get()) p->setEmissionEnabled(false);
+        if (ParticleSystem* p = pst.get()) {
+            p->setEmissionEnabled(false);
+            tracerLifetime_ = p->lifetime;
+        }
     }
     setMuzzleFlash(false);
 }
@@ -78,6 +87,13 @@ void G::update() {
     GameObject* mount = ParentTransform.get();
     if (!mount) return;
     GameObject* target = newTarget.get();
+    // The lock ends with its enemy: killed by the other gun or a rocket, the body would
+    // otherwise hold both guns on the ground where it lies until FIRE is let go.
+    if (target && lockedEnemyDead(*target)) {
+        newTarget = Ref<GameObject>();
+        healthOfEnemy = 0.0f;
+        target = nullptr;
+    }
     if (target && healthOfEnemy > 0.0f) {
         mount->transform().lookAt(target->transform().position(), glm::vec3(0, 1, 0));
         return;
@@ -85,6 +101,12 @@ void G::update() {
     GameObject* camera = aimCamera.get();
     if (!camera || !camera->activeInHierarchy()) return;
     mount->transform().lookAt(cameraAimPoint(camera->transform()), glm::vec3(0, 1, 0));
+}
+
+bool G::lockedEnemyDead(const GameObject& aimPoint) {
+    for (const Transform* t = &aimPoint.transform(); t; t = t->parent())
+        if (auto* damage = t->gameObject().getComponent<kits::EnemyDamage>()) return damage->isDead();
+    return false;
 }
 
 glm::vec3 G::cameraAimPoint(const Transform& camera) const {
@@ -116,11 +138,16 @@ glm::vec3 G::cameraAimPoint(const Transform& camera) const {
 
 void G::lateUpdate() {
     GameObject* from = startPosition.get();
+    sinceSurfaceImpact_ += Time::deltaTime();
     if (from && transform().childCount() > 0) {
         const glm::vec3 a = from->transform().position();
         const glm::vec3 b = transform().getChild(0).position();
-        if (Physics::linecast(a, b, hit)) {
+        const bool struck = Physics::linecast(a, b, hit);
+        if (gunStartFiring) fitTracer(struck ? hit.distance : glm::distance(a, b));
+        if (struck) {
             GameObject* thing = hit.gameObject();
+            if (gunStartFiring && thing && !thing->compareTag("Enemy") && !kits::taggedInParents(thing, "Player"))
+                surfaceImpact(hit);
             if (thing && thing->compareTag("Enemy")) {
                 setActive(redCrossHair, true);
                 if (gunStartFiring) {
@@ -190,6 +217,38 @@ void G::impactAt(const glm::vec3& point, const glm::quat& rotation) {
     GameObject* made = scene.instantiate(*effect, point, rotation);
     made->setActive(true);
     scene.destroy(made, 1.0f);
+}
+
+// Tracers end where the rounds strike instead of flying on through the wall.
+void G::fitTracer(float reach) {
+    ParticleSystem* p = pst.get();
+    if (!p || tracerLifetime_.y <= 0.0f) return;
+    const float fastest = std::max(p->speed.y, 1.0f);
+    const float t = reach / fastest;
+    p->lifetime = {std::min(tracerLifetime_.x, t), std::min(tracerLifetime_.y, t)};
+}
+
+void G::surfaceImpact(const RaycastHit& at) {
+    if (sinceSurfaceImpact_ < surfaceImpactInterval) return;
+    sinceSurfaceImpact_ = 0.0f;
+    const glm::vec3 normal = glm::length(at.normal) > 1e-3f ? glm::normalize(at.normal) : glm::vec3(0, 1, 0);
+    const glm::vec3 up = std::abs(normal.y) > 0.95f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+    // The thing hit may be tagged as the level's environment: then impactAt has already sparked.
+    GameObject* thing = at.gameObject();
+    if (!thing || !thing->compareTag("Envirenment")) impactAt(at.point, glm::quatLookAtLH(normal, up));
+    GameObject* decal = bulletDecal.get();
+    if (!decal || maxDecals <= 0 || at.rigidbody()) return; // marks stay on what does not move
+    std::erase_if(decals_, [](const Ref<GameObject>& d) { return !d; });
+    Scene& scene = gameObject().scene();
+    while (static_cast<int>(decals_.size()) >= maxDecals) {
+        if (GameObject* oldest = decals_.front().get()) scene.destroy(oldest);
+        decals_.erase(decals_.begin());
+    }
+    // The quad faces its -Z: turned to look into the surface, it shows outward.
+    GameObject* made = scene.instantiate(*decal, at.point + normal * 0.03f, glm::quatLookAtLH(-normal, up));
+    made->setActive(true);
+    scene.destroy(made, decalLifetime);
+    decals_.emplace_back(made);
 }
 
 Routine G::emptyShells() {

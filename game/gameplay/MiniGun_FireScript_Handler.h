@@ -3,6 +3,8 @@
 #include "engine/core/Event.h"
 #include "engine/physics/PhysicsWorld.h"
 
+#include <vector>
+
 namespace iw {
 class CameraShake;
 class ParticleSystem;
@@ -49,6 +51,13 @@ public:
     float aimAssistAngle = 0.0f;
     float barrelSpinSpeed = 0.0f;  // degrees per second while firing
     float shellLifetime = 2.0f;    // spent shells lie this long
+    // Rounds that strike a wall or the street: sparks every `surfaceImpactInterval` seconds and
+    // a scorch mark (`bulletDecal`, its quad facing out of the surface) that lasts
+    // `decalLifetime`; a gun keeps its `maxDecals` newest.
+    Ref<GameObject> bulletDecal;
+    float surfaceImpactInterval = 0.08f;
+    float decalLifetime = 8.0f;
+    int maxDecals = 24;
 
     void start() override;
     void update() override;
@@ -62,8 +71,15 @@ public:
 private:
     Routine emptyShells();
     void impactAt(const glm::vec3& point, const glm::quat& rotation);
+    void surfaceImpact(const RaycastHit& at);
+    void fitTracer(float reach);
     void setMuzzleFlash(bool on);
     glm::vec3 cameraAimPoint(const Transform& camera) const;
+    static bool lockedEnemyDead(const GameObject& aimPoint);
+
+    glm::vec2 tracerLifetime_{0.0f};
+    float sinceSurfaceImpact_ = 0.0f;
+    std::vector<Ref<GameObject>> decals_;
 };
 
 } // namespace iw::game

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <glm/gtc/constants.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 namespace iw::kits {
@@ -204,17 +205,41 @@ void EnemyAI::swingLimbs(float speed, float dt) {
     setPitch(armR, swing * 0.8f);
 }
 
-// The body pivots backward about its feet and sinks until it lies on the ground.
+// The body topples away from whoever shot it (backward when shot from the front), is knocked
+// back a little as it goes, rocks once where it lands, and lies there with its limbs flung.
 void EnemyAI::fall(float dt) {
-    if (fallen_ >= 1.0f) return;
-    fallen_ = fallTime > 0.0f ? std::min(1.0f, fallen_ + dt / fallTime) : 1.0f;
-    const float ease = fallen_ * fallen_;
-    const glm::quat yaw = glm::angleAxis(glm::radians(yaw_), glm::vec3(0, 1, 0));
-    const glm::quat tip = glm::angleAxis(glm::radians(-90.0f * ease), glm::vec3(1, 0, 0));
-    transform().setRotation(yaw * tip);
-    glm::vec3 p = transform().position();
+    if (fallen_ >= 1.0f + kSettle) return;
+    if (fallen_ == 0.0f) {
+        glm::vec3 away = transform().forward() * -1.0f;
+        if (Transform* by = damage_ ? damage_->lastAttacker() : nullptr) {
+            const glm::vec3 d = flat(transform().position() - by->position());
+            if (glm::length(d) > 1e-3f) away = d;
+        }
+        away = flat(away);
+        fallAway_ = glm::length(away) > 1e-3f ? glm::normalize(away) : glm::vec3(0, 0, -1);
+        fallStart_ = transform().position();
+        // A few degrees of turn, so no two bodies land quite alike; taken from where it stood
+        // rather than the random stream, which the rest of the level's play draws on.
+        fallTwist_ = std::fmod(std::abs(fallStart_.x * 37.0f + fallStart_.z * 91.0f), 50.0f) - 25.0f;
+    }
+    fallen_ = fallTime > 0.0f ? std::min(1.0f + kSettle, fallen_ + dt / fallTime) : 1.0f + kSettle;
+    const float t = std::min(fallen_, 1.0f);
+    const float ease = t * t; // gravity: slow to start, fastest as it hits
+    // The rock after landing: up a few degrees and down again.
+    const float rock = fallen_ > 1.0f ? 8.0f * std::sin(glm::pi<float>() * (fallen_ - 1.0f) / kSettle) : 0.0f;
+    const glm::quat yaw = glm::angleAxis(glm::radians(yaw_ + fallTwist_ * ease), glm::vec3(0, 1, 0));
+    // Turning the up axis toward `away` about the level axis across it.
+    const glm::vec3 across = glm::normalize(glm::cross(glm::vec3(0, 1, 0), fallAway_));
+    const glm::quat tip = glm::angleAxis(glm::radians(90.0f * ease - rock), across);
+    transform().setRotation(tip * yaw);
+    const float slide = kKnockBack * (1.0f - (1.0f - t) * (1.0f - t));
+    glm::vec3 p = fallStart_ + fallAway_ * slide;
     p.y = standHeight_ + (lyingHeight - standHeight_) * ease;
     transform().setPosition(p);
+    setPitch(armL, -150.0f * ease);
+    setPitch(armR, -110.0f * ease);
+    setPitch(legL, 18.0f * ease);
+    setPitch(legR, -12.0f * ease);
 }
 
 } // namespace iw::kits

@@ -13,7 +13,7 @@ class EnemyDamage;
 // A criminal on foot: idles and patrols around where it was placed, notices the player within
 // noticeRange (or when shot), runs to the nearest cover point or toward the player, and shoots
 // in bursts while the player is in range and in sight. When its damage component dies it
-// tumbles to the ground and stays there. Moves on the flat at its placed height.
+// topples away from its killer, limbs flung, and stays where it lands. Moves on the flat at its placed height.
 class EnemyAI : public Component {
 public:
     enum class State { idle, patrol, chase, cover, shoot, dead };
@@ -72,7 +72,12 @@ private:
     int shotsLeft_ = 0;
     float shotTimer_ = 0.0f;
     float stride_ = 0.0f;
+    static constexpr float kSettle = 0.35f;   // share of fallTime spent rocking after the fall
+    static constexpr float kKnockBack = 0.7f; // metres the hit pushes the body as it falls
     float fallen_ = 0.0f;
+    glm::vec3 fallAway_{0.0f, 0.0f, -1.0f};
+    glm::vec3 fallStart_{0.0f};
+    float fallTwist_ = 0.0f;
     float standHeight_ = 0.0f;
     float yaw_ = 0.0f; // degrees about Y; enemies only ever turn about it
     int gait_ = -1;    // 0 still, 1 walking, 2 running; -1 before the first frame

@@ -3,6 +3,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/physics/Physics.h"
 
 namespace iw::kits {
 
@@ -11,6 +12,8 @@ static const auto reg = registerComponent<EnemyDamage>("EnemyDamage", [](TypeBui
         .field("ragdoll", &EnemyDamage::ragdoll)
         .field("soundManager", &EnemyDamage::soundManager)
         .field("deathEffect", &EnemyDamage::deathEffect)
+        .field("onDamaged", &EnemyDamage::onDamaged)
+        .field("onDied", &EnemyDamage::onDied)
         .op("TakeDamage", &EnemyDamage::TakeDamage);
 });
 
@@ -21,6 +24,7 @@ void EnemyDamage::ApplyDamage(float damage, glm::vec3, glm::vec3, Transform* att
     if (attacker) lastAttacker_ = &attacker->gameObject();
     lastFromPlayer_ = fromPlayer;
     health -= damage;
+    onDamaged.invoke();
     if (health <= 0.0f) die();
 }
 
@@ -33,11 +37,22 @@ Transform* EnemyDamage::lastAttacker() const {
     return o ? &o->transform() : nullptr;
 }
 
+namespace {
+void setLayerBelow(GameObject& o, int layer) {
+    o.setLayer(layer);
+    for (size_t i = 0; i < o.transform().childCount(); ++i) setLayerBelow(o.transform().getChild(i).gameObject(), layer);
+}
+} // namespace
+
 void EnemyDamage::die() {
     dead_ = true;
     health = 0.0f;
     gameObject().setTag("Untagged");
+    // Shots and sight lines pass over the fallen: a body lying in front of the next enemy must
+    // not shield it. Walkers still bump into it (they collide with every layer).
+    setLayerBelow(gameObject(), Physics::kIgnoreRaycastLayer);
     EnemyKilled.raise();
+    onDied.invoke();
     sendCue(soundManager, "PlayBlastSoundAt", transform().position());
     if (ragdoll) sendCue(soundManager, "PlayEnemyDieSoundAt", transform().position());
     if (GameObject* effect = deathEffect.get()) {

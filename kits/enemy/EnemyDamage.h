@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/core/Binding.h"
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 
@@ -21,6 +22,8 @@ public:
     bool ragdoll = true;
     Ref<GameObject> soundManager; // cue receiver; the scene's "SoundManager" when empty
     Ref<GameObject> deathEffect;  // created where the enemy dies and removed 3 s later
+    Binding onDamaged;            // every hit that takes hit points (a flash, a flinch)
+    Binding onDied;               // once, as it dies (a wreck's soot and smoke)
 
     void ApplyDamage(float damage, glm::vec3 direction, glm::vec3 position, Transform* attacker, bool fromPlayer,
                      bool explosion, Rigidbody* hitBody, glm::vec3 force);

@@ -5,6 +5,7 @@
 #include "engine/core/Transform.h"
 #include "engine/core/TypeRegistry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <glm/gtc/quaternion.hpp>
 
@@ -15,6 +16,7 @@ static const auto reg = registerComponent<ChaseCamera>("ChaseCamera", [](TypeBui
         .field("distance", &ChaseCamera::distance)
         .field("height", &ChaseCamera::height)
         .field("lookAhead", &ChaseCamera::lookAhead)
+        .field("lookPitchShare", &ChaseCamera::lookPitchShare)
         .field("sharpness", &ChaseCamera::sharpness)
         .field("rollShare", &ChaseCamera::rollShare)
         .field("gameOver", &ChaseCamera::gameOver)
@@ -40,7 +42,10 @@ void ChaseCamera::place(float blend) {
     back.y = std::clamp(back.y, -0.6f, 0.6f);
     const glm::vec3 wanted = aim.position() - glm::normalize(back) * distance + glm::vec3(0, height, 0);
     tf.setPosition(glm::mix(tf.position(), wanted, blend));
-    const glm::vec3 look = aim.position() + aim.forward() * lookAhead;
+    glm::vec3 ahead = aim.forward();
+    ahead.y *= std::clamp(lookPitchShare, 0.0f, 1.0f);
+    if (glm::length(ahead) < 1e-3f) ahead = aim.forward();
+    const glm::vec3 look = aim.position() + glm::normalize(ahead) * lookAhead;
     const glm::vec3 up = glm::normalize(glm::mix(glm::vec3(0, 1, 0), aim.up(), rollShare));
     const glm::vec3 dir = look - tf.position();
     if (glm::length(dir) > 1e-3f) tf.setRotation(glm::quatLookAtLH(glm::normalize(dir), up));

@@ -15,6 +15,9 @@ public:
     float distance = 16.0f;
     float height = 4.5f;
     float lookAhead = 12.0f;
+    // Share of the aircraft's climb or dive the looked-at point follows: below 1 a steep climb
+    // keeps some ground, and what lies ahead on it, in view.
+    float lookPitchShare = 1.0f;
     float sharpness = 5.0f;
     float rollShare = 0.3f;
 

@@ -56,6 +56,8 @@ glm::vec3 HeroCamera::pivot() const {
     return t ? t->transform().position() + glm::vec3(0.0f, pivotHeight, 0.0f) : transform().position();
 }
 
+glm::quat HeroCamera::orbitRotation() const { return Transform::quatFromEuler({angleY, angleX, 0.0f}); }
+
 void HeroCamera::SetPitchLimits(int minY, int maxY) {
     minAngleY = std::min(minY, maxY);
     maxAngleY = std::max(minY, maxY);
@@ -100,7 +102,7 @@ float HeroCamera::clearDistance(const glm::vec3& from, const glm::vec3& dir, flo
 
 void HeroCamera::place(float dt) {
     const glm::vec3 p = pivot();
-    const glm::quat rot = Transform::quatFromEuler({angleY, angleX, 0.0f});
+    const glm::quat rot = orbitRotation();
     const glm::vec3 forward = rot * glm::vec3(0, 0, 1);
     // The wanted spot behind (and beside) the pivot; walls along that line pull it in.
     const glm::vec3 wanted = -forward * distance + (rot * glm::vec3(1, 0, 0)) * shoulderOffset;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <string>
 
 namespace iw::kits {
@@ -46,6 +47,9 @@ public:
     void Snap() { snap(); }
 
     glm::vec3 pivot() const;
+    // The orbit's own turn (yaw and pitch), without the shoulder's turn-in or a wall's pull:
+    // what "ahead" means to the stick, the same with the offset on or off.
+    glm::quat orbitRotation() const;
     float currentDistance() const { return current_; }
     GameObject* targetObject() const;
 

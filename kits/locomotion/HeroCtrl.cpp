@@ -286,7 +286,11 @@ void HeroCtrl::handleToggles() {
 
 glm::vec3 HeroCtrl::viewForward(bool flat) const {
     glm::vec3 f(0, 0, 1);
-    if (HeroCamera* cam = robotCamera.get()) f = cam->transform().forward();
+    // The orbit, not the camera's own view: over the shoulder the view turns in a few degrees,
+    // and the stick must walk the same way either way. A camera put to rest (a cutscene holds
+    // it) is taken as it points.
+    if (HeroCamera* cam = robotCamera.get())
+        f = cam->isActiveAndEnabled() ? cam->orbitRotation() * glm::vec3(0, 0, 1) : cam->transform().forward();
     if (flat) {
         f.y = 0.0f;
         if (glm::length(f) < 1e-4f) return glm::vec3(0, 0, 1);

@@ -367,6 +367,49 @@ TEST_F(Weapons, AGunLocksOntoTheEnemyItHitsAndAimsAtItsAimPoint) {
     EXPECT_GT(glm::dot(gun1->transform().forward(), toAim), 0.9999f);
 }
 
+TEST_F(Weapons, TheLockEndsWhenItsEnemyIsKilledElsewhere) {
+    GameObject* e = enemy({1.5f, 1.2f, 20});
+    manager->OnFirePressed(true);
+    frames(3);
+    ASSERT_TRUE(gun1->newTarget);
+    // A rocket (or the other gun) finishes it: the gun lets go instead of holding on the body.
+    e->getComponent<kits::EnemyDamage>()->TakeDamage(1e6f);
+    frames(1);
+    EXPECT_FALSE(gun1->newTarget);
+    EXPECT_FLOAT_EQ(gun1->healthOfEnemy, 0.0f);
+}
+
+TEST_F(Weapons, RoundsIntoAWallSparkLeaveTheNewestScorchMarksAndTracersEndThere) {
+    GameObject* wall = scene->createObject("Wall");
+    wall->transform().setPosition({0, 1.2f, 20.5f}); // its face at z = 20
+    wall->addComponent<BoxCollider>()->size = {20, 6, 1};
+    GameObject* mark = scene->createObject("Mark");
+    mark->setActive(false);
+    mark->setTag("Decal");
+    mark->addComponent<MeshRenderer>()->mesh = "quad";
+    gun1->bulletDecal = mark;
+    gun1->maxDecals = 3;
+    manager->OnFirePressed(true);
+    gameSeconds(1.0);
+    const auto marks = GameObject::findGameObjectsWithTag("Decal");
+    ASSERT_EQ(marks.size(), 3u) << "the oldest are taken away";
+    for (GameObject* m : marks) {
+        EXPECT_NEAR(m->transform().position().z, 20.0f, 0.05f) << "on the face, just off it";
+        EXPECT_GT(m->transform().forward().z, 0.99f) << "its quad shows toward the gun";
+    }
+    ParticleSystem* tracer = gun1->pst.get();
+    ASSERT_TRUE(tracer);
+    EXPECT_LE(tracer->lifetime.y * tracer->speed.y, 20.0f) << "tracers die at the wall";
+    manager->OnFirePressed(false);
+    wall->setActive(false);
+    gameSeconds(0.2);
+    const size_t before = GameObject::findGameObjectsWithTag("Decal").size();
+    manager->OnFirePressed(true);
+    gameSeconds(0.5);
+    EXPECT_EQ(GameObject::findGameObjectsWithTag("Decal").size(), before) << "nothing struck, nothing marked";
+    EXPECT_GT(tracer->lifetime.y * tracer->speed.y, 30.0f) << "open sky: full length again";
+}
+
 struct AssistCase {
     const char* name;
     float assistAngle;
@@ -424,6 +467,7 @@ struct FireCase {
     const char* name;
     double holdSeconds;
     bool fired;
+    int presses = 1; // a second press before the release (a pad and a key at once)
 };
 
 class FireDelay : public Weapons, public ::testing::WithParamInterface<FireCase> {};
@@ -431,7 +475,7 @@ class FireDelay : public Weapons, public ::testing::WithParamInterface<FireCase>
 TEST_P(FireDelay, TheGunsFireOnlyOnceTheBarrelsHaveOpened) {
     const FireCase& c = GetParam();
     bool everFired = false;
-    manager->OnFireDown();
+    for (int i = 0; i < c.presses; ++i) manager->OnFireDown();
     const double until = Time::time() + c.holdSeconds;
     while (Time::time() < until) {
         engine.frame(1.0 / 60);
@@ -445,7 +489,8 @@ TEST_P(FireDelay, TheGunsFireOnlyOnceTheBarrelsHaveOpened) {
 
 INSTANTIATE_TEST_SUITE_P(Holds, FireDelay, ::testing::Values(
     FireCase{"released_within_the_delay", 0.6, false},
-    FireCase{"held_past_it", 0.8, true}),
+    FireCase{"held_past_it", 0.8, true},
+    FireCase{"pressed_twice_and_released_within_the_delay", 0.6, false, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- rocket launcher and missile ----

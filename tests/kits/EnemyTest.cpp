@@ -7,6 +7,7 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/ParticleSystem.h"
 
@@ -222,6 +223,23 @@ TEST_F(Enemies, TheDeadFallFlatAndShootNoMore) {
     // Lying down: its up axis is now level with the ground.
     EXPECT_NEAR((e->transform().rotation() * glm::vec3(0, 1, 0)).y, 0.0f, 1e-3f);
     EXPECT_EQ(kills, 1);
+}
+
+TEST_F(Enemies, TheDeadFallAwayFromTheirKillerAndNoLongerStopShots) {
+    GameObject* shooter = player({0, 0, 0});
+    GameObject* e = criminal({0, 0.9f, 20}, false);
+    e->addComponent<EnemyAI>()->target = shooter;
+    GameObject* behind = criminal({0, 0.9f, 24}, false);
+    frames(2);
+    e->getComponent<EnemyDamage>()->ApplyDamage(500, glm::vec3(0.0f), glm::vec3(0.0f), &shooter->transform(), true, false,
+                                                nullptr, glm::vec3(0.0f));
+    seconds(2);
+    // Away from the shooter (north) and knocked back, its head end pointing north as it lies.
+    EXPECT_GT(e->transform().position().z, 20.3f);
+    EXPECT_GT((e->transform().rotation() * glm::vec3(0, 1, 0)).z, 0.95f);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::raycast({0, 0.5f, 0}, {0, 0, 1}, 50.0f, hit));
+    EXPECT_EQ(hit.gameObject(), behind) << "the corpse in front shields nothing";
 }
 
 TEST_F(Enemies, HoldingFireStopsNoticingAndShootingUntilReleased) {

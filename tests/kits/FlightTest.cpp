@@ -255,6 +255,24 @@ TEST_F(FlightKit, TheFlightViewShowsOneCameraAtATime) {
     }
 }
 
+TEST_F(FlightKit, InAClimbTheChaseCameraKeepsTheGroundAheadInViewByItsPitchShare) {
+    GameObject* plane = scene->createObject("Climber");
+    plane->transform().setPosition({0, 60, 0});
+    plane->transform().setEulerAngles({-40.0f, 0.0f, 0.0f}); // nose 40 degrees up
+    auto* cam = scene->createObject("Rig")->addComponent<kits::ChaseCamera>();
+    cam->target = plane;
+    cam->lookAhead = 40.0f;
+    float pitchAt[2];
+    int i = 0;
+    for (float share : {1.0f, 0.4f}) {
+        cam->lookPitchShare = share;
+        cam->Snap();
+        pitchAt[i++] = cam->transform().forward().y;
+    }
+    EXPECT_GT(pitchAt[0], 0.4f) << "all of the climb: looking well up";
+    EXPECT_LT(pitchAt[1], pitchAt[0] - 0.2f) << "a share of it: the view stays lower";
+}
+
 TEST_F(FlightKit, TheChaseCameraFollowsFromBehindAndStaysWhenThePlaneIsLost) {
     GameObject* plane = aircraft();
     auto* cam = scene->createObject("Rig")->addComponent<kits::ChaseCamera>();

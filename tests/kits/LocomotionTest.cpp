@@ -65,6 +65,7 @@ struct StickCase {
     float cameraYaw;
     glm::vec2 stick;
     glm::vec3 expected;
+    float shoulder = 0.0f; // over the shoulder the view turns in; the walk must not
 };
 
 class MovesRelativeToTheCamera : public HeroTest, public ::testing::WithParamInterface<StickCase> {};
@@ -72,13 +73,15 @@ class MovesRelativeToTheCamera : public HeroTest, public ::testing::WithParamInt
 TEST_P(MovesRelativeToTheCamera, AndTurnsTowardWhereItGoes) {
     const StickCase& c = GetParam();
     cam->angleX = c.cameraYaw;
+    cam->shoulderOffset = c.shoulder;
+    cam->convergeDistance = 20.0f;
     frames(2);
     const glm::vec3 start = at();
     stick(c.stick.x, c.stick.y);
     seconds(1.0);
     const glm::vec3 moved = at() - start;
     EXPECT_GT(glm::length(moved), 4.0f);
-    EXPECT_GT(glm::dot(glm::normalize(moved), c.expected), 0.99f);
+    EXPECT_GT(glm::dot(glm::normalize(moved), c.expected), 0.9998f);
     EXPECT_GT(glm::dot(robot->transform().forward(), c.expected), 0.98f);
     EXPECT_NEAR(at().y, start.y, 0.05f);
     EXPECT_TRUE(hero->isGrounded());
@@ -90,7 +93,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(StickCase{"UpWithCameraNorth", 0, {0, 1}, {0, 0, 1}}, StickCase{"UpWithCameraEast", 90, {0, 1}, {1, 0, 0}},
                       StickCase{"RightWithCameraEast", 90, {1, 0}, {0, 0, -1}},
                       StickCase{"LeftWithCameraSouth", 180, {-1, 0}, {1, 0, 0}},
-                      StickCase{"DiagonalWithCameraWest", -90, {0.7071f, 0.7071f}, {-0.7071f, 0, 0.7071f}}),
+                      StickCase{"DiagonalWithCameraWest", -90, {0.7071f, 0.7071f}, {-0.7071f, 0, 0.7071f}},
+                      StickCase{"UpWithCameraEastOverTheShoulder", 90, {0, 1}, {1, 0, 0}, 3.0f},
+                      StickCase{"RightWithCameraSouthOverTheShoulder", 180, {1, 0}, {-1, 0, 0}, 3.0f}),
     [](const ::testing::TestParamInfo<StickCase>& i) { return std::string(i.param.name); });
 
 TEST_F(HeroTest, PartStickWalksAndFullStickRuns) {

@@ -1,4 +1,5 @@
 #include "kits/minimap/MiniMap.h"
+#include "kits/motorbike/BikeFollowCamera.h"
 #include "kits/motorbike/FlyingBikeController.h"
 #include "kits/motorbike/MotorbikeController.h"
 
@@ -121,6 +122,36 @@ TEST_F(Ride, WheelsTurnByTheDistanceCovered) {
     const float travelled = position().z - z0;
     const float turned = std::fmod(bike->wheelAngle() - a0 + 360.0f, 360.0f);
     EXPECT_NEAR(glm::radians(turned) * bike->wheelRadius, travelled, 0.02f);
+}
+
+TEST_F(Ride, TheChaseCameraFollowsBehindAndLooksDownTheRoadAhead) {
+    auto* cam = scene->createObject("BikeCam")->addComponent<BikeFollowCamera>();
+    cam->target = bikeObject;
+    cam->lookAhead = 14.0f;
+    bike->throttle = 1.0f;
+    seconds(2.0);
+    const glm::vec3 bikeAt = position();
+    const glm::vec3 eye = cam->transform().position();
+    EXPECT_GT(bikeAt.z - eye.z, cam->distance) << "behind it, lagging a little at speed";
+    EXPECT_LT(bikeAt.z - eye.z, cam->distance + 4.0f);
+    // The view's centre is on the road ahead, and the bike below it, in the lower part of the frame.
+    const glm::vec3 ahead = bikeAt + glm::vec3(0, cam->lookHeight, 14.0f);
+    EXPECT_GT(glm::dot(cam->transform().forward(), glm::normalize(ahead - eye)), 0.999f);
+    const glm::vec3 toBike = glm::normalize(bikeAt + glm::vec3(0, 1, 0) - eye);
+    EXPECT_LT(glm::dot(toBike, cam->transform().up()), -0.06f);
+}
+
+TEST_F(Ride, TheChaseCameraPullsInBeforeAWallBehindTheBike) {
+    GameObject* behind = scene->createObject("Behind");
+    behind->transform().setPosition({0, 3, -4.5f}); // its face at z = -4
+    behind->addComponent<BoxCollider>()->size = {30, 6, 1};
+    auto* cam = scene->createObject("BikeCam")->addComponent<BikeFollowCamera>();
+    cam->target = bikeObject;
+    seconds(0.5);
+    EXPECT_GT(cam->transform().position().z, -4.0f) << "on the rider's side of the wall";
+    behind->setActive(false);
+    seconds(2.0);
+    EXPECT_NEAR(cam->transform().position().z, -cam->distance, 0.05f) << "back out in the open";
 }
 
 TEST_F(Ride, AWallStopsTheBikeAndTakesItsSpeed) {

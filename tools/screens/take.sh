@@ -27,9 +27,12 @@ for robot in ironwing hawk titan; do
     shot "select_$robot" 8.5 --script "$here/select$i.txt"
     i=$((i + 1))
 done
-shot level0_aiming 11.6 --level 0 --script "$here/level0_aiming.txt"
+# These are timed on the run at 30 frames a second (aiming, the fall and the blast).
+shot level0_aiming 11.8 --level 0 --frame-time 0.0333333 --script "$here/level0_aiming.txt"
 shot transformation 12.55 --level 0 --script "$here/transform.txt"
-shot looter_death 12.6 --level 0 --script "$here/looter_death.txt"
+shot looter_death 13.95 --level 0 --frame-time 0.0333333 --script "$here/looter_death.txt"
+shot rocket_explosion 12.72 --level 0 --frame-time 0.0333333 --script "$here/rocket_explosion.txt"
+shot bike_chase 11 --level 11 --script "$here/bike_chase.txt"
 shot jet_level6 6 --level 6 --script "$here/jet_level6.txt"
 shot pigeon_level2 3.5 --level 2 --script "$here/pigeon.txt"
 shot forklift_level19 4.8 --level 19 --script "$here/forklift.txt"
