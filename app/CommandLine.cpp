@@ -1,26 +1,22 @@
 #include "app/CommandLine.h"
 #include "engine/platform/Window.h"
+#include "engine/render/GraphicsSettings.h"
 #include "game/core/GameConstants.h"
 #include "kits/ads/AdService.h"
 #include "kits/analytics/AnalyticsSink.h"
 
+#include <CLI/CLI.hpp>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <functional>
-#include <map>
 
 namespace iw::app {
 namespace {
 
 bool toDouble(const std::string& s, double& out) {
-    try {
-        size_t used = 0;
-        out = std::stod(s, &used);
-        return used == s.size() && std::isfinite(out);
-    } catch (...) {
-        return false;
-    }
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size() && std::isfinite(out);
 }
 
 template <class T>
@@ -35,6 +31,155 @@ std::string names(const std::vector<std::string>& list) {
     return out;
 }
 
+// Validators check the text before CLI11 converts it, so every refusal reads the same way
+// ("--seconds: expects a positive number, got 'soon'") and names the option.
+CLI::Validator number(double min, bool minIncluded, double max, const std::string& what) {
+    return CLI::Validator(
+        [=](std::string& v) -> std::string {
+            double d = 0;
+            if (!toDouble(v, d) || d < min || (!minIncluded && d == min) || d > max) return "expects " + what + ", got '" + v + "'";
+            return {};
+        },
+        "");
+}
+
+template <class T>
+CLI::Validator whole(T min, T max, const std::string& what) {
+    return CLI::Validator(
+        [=](std::string& v) -> std::string {
+            T n{};
+            if (!toInt(v, n) || n < min || n > max) return "expects " + what + ", got '" + v + "'";
+            return {};
+        },
+        "");
+}
+
+CLI::Validator oneOf(const std::vector<std::string>& known) {
+    return CLI::Validator(
+        [known](std::string& v) -> std::string {
+            if (std::find(known.begin(), known.end(), v) == known.end()) return "expects " + names(known) + ", got '" + v + "'";
+            return {};
+        },
+        "");
+}
+
+constexpr double kHuge = 1e300;
+
+// The one description of the command line: parsing, --help and the README follow it.
+struct Parser {
+    CLI::App app{"Ironwing: steer a transforming robot through a city, level by level.", "ironwing"};
+    Options& o;
+    bool windowed = false;
+    std::string window, safeArea, quality;
+    double seconds = 0;
+    int64_t frames = 0;
+    double renderScale = 1;
+    int level = 0;
+
+    explicit Parser(Options& options) : o(options) {
+        app.set_help_flag();
+        app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)->disable_flag_override();
+        app.get_formatter()->column_width(26);
+        auto flag = [&](const char* name, bool& to, const char* help) { return app.add_flag(name, to, help); };
+        flag("--headless", o.headless, "run every system but the window and the sound device");
+        app.add_option("--seconds", seconds, "stop after N seconds of game time")
+            ->type_name("N")->check(number(0, true, kHuge, "a positive number"));
+        app.add_option("--frames", frames, "stop after N frames")
+            ->type_name("N")->check(whole<int64_t>(0, INT64_MAX, "a whole number of frames"));
+        app.add_option("--max-real-seconds", o.maxRealSeconds, "stop after S seconds of real time (headless default 600)")
+            ->type_name("S")->check(number(0, false, kHuge, "a positive number of seconds"));
+        app.add_option("--seed", o.seed, "seed of the random numbers (default 1)")
+            ->type_name("N")->check(whole<uint64_t>(0, UINT64_MAX, "a whole number"));
+        app.add_option("--frame-time", o.frameTime, "real seconds per frame of a headless run (default 1/60)")
+            ->type_name("S")->check(number(0, false, 10, "a positive number of seconds up to 10"));
+        app.add_option("--data-dir", o.dataDir, "keep saves, replays and the log in DIR (default $XDG_DATA_HOME/ironwing)")
+            ->type_name("DIR");
+        app.add_option("--assets", o.assetsDir, "read scenes and other assets from DIR")->type_name("DIR");
+        app.add_option("--scene", o.scene, "start in scene NAME instead of the first one")->type_name("NAME");
+        app.add_option("--level", level, "play level N (0..19) at once, in the scene GamePlay")
+            ->type_name("N")->check(whole<int>(0, kLastLevel, "a level from 0 to " + std::to_string(kLastLevel)));
+        app.add_option("--script", o.scriptFile, "play a scenario (--help-script lists its commands)")->type_name("FILE");
+        app.add_option("--replay", o.replayFile, "play a recorded attempt back (see README: \"Replays\")")->type_name("FILE");
+        app.add_option("--dump-state", o.dumpStateFile, "write the game state as JSON when the run ends")->type_name("FILE");
+        app.add_option("--window", window, "window size (default 1280x720)")
+            ->type_name("WxH")
+            ->check(CLI::Validator(
+                [](std::string& v) -> std::string {
+                    try {
+                        WindowOptions::parseSize(v);
+                    } catch (const std::invalid_argument& e) {
+                        return e.what();
+                    }
+                    return {};
+                },
+                ""))
+            ->trigger_on_parse()
+            ->each([this](const std::string&) { o.fullscreen = false; }); // a size asks for a window
+        flag("--fullscreen", o.fullscreen, "full screen")->trigger_on_parse();
+        flag("--windowed", windowed, "a window (after --fullscreen)")->trigger_on_parse()->each([this](const std::string&) {
+            o.fullscreen = false;
+        });
+        app.add_option("--safe-area", safeArea, "pixels the UI keeps clear of at each edge (a notch), e.g. 90,0,90,0")
+            ->type_name("L,T,R,B")
+            ->check(CLI::Validator(
+                [](std::string& v) -> std::string {
+                    return parseInsets(v) ? "" : "expects four pixel counts L,T,R,B, got '" + v + "'";
+                },
+                ""));
+        app.add_option("--screenshot", o.screenshotFile, "write a PNG of the frame at the time given by --at (also headless)")
+            ->type_name("FILE");
+        app.add_option("--at", o.screenshotAt, "game time of the screenshot (default 0: the first frame)")
+            ->type_name("SECONDS")->check(number(0, true, kHuge, "a positive number"));
+        app.add_option("--quality", quality, "picture quality preset: low, medium or high (default: the settings screen's)")
+            ->type_name("PRESET")->check(oneOf({"low", "medium", "high"}));
+        app.add_option("--render-scale", renderScale, "draw the 3D at this fraction of the window, 0.5 to 1")
+            ->type_name("F")->check(number(0.5, true, 1, "a fraction from 0.5 to 1"));
+        app.add_option("--ads", o.ads, "advert back end: " + names(kits::AdService::backendNames()) + " (default: assets/settings.json)")
+            ->type_name("NAME")->check(oneOf(kits::AdService::backendNames()));
+        app.add_option("--analytics", o.analytics,
+                       "analytics back end: " + names(kits::AnalyticsSink::backendNames()) + " (default: assets/settings.json)")
+            ->type_name("NAME")->check(oneOf(kits::AnalyticsSink::backendNames()));
+        flag("--quiet", o.quiet, "only warnings and errors on the terminal");
+        flag("--stats", o.stats, "show the frame statistics on screen (F3 toggles them)");
+        flag("--version", o.version, "print the version and exit");
+        flag("--help-script", o.helpScript, "list the scenario script commands and exit");
+        flag("-h,--help", o.help, "print this text and exit");
+    }
+
+    static std::optional<std::array<float, 4>> parseInsets(const std::string& v) {
+        std::array<float, 4> in{};
+        size_t start = 0;
+        for (int i = 0; i < 4; ++i) {
+            size_t comma = v.find(',', start);
+            if ((i < 3) != (comma != std::string::npos)) return std::nullopt;
+            double d = 0;
+            if (!toDouble(v.substr(start, i < 3 ? comma - start : std::string::npos), d) || d < 0 || d > 10000) return std::nullopt;
+            in[i] = static_cast<float>(d);
+            start = comma + 1;
+        }
+        return in;
+    }
+
+    // Values CLI11 holds as given, turned into the options' own types.
+    void finish() {
+        if (app.count("--seconds")) o.seconds = seconds;
+        if (app.count("--frames")) o.frames = frames;
+        if (app.count("--level")) o.level = level;
+        if (app.count("--window")) {
+            auto [w, h] = WindowOptions::parseSize(window);
+            o.windowWidth = w;
+            o.windowHeight = h;
+        }
+        if (app.count("--safe-area")) o.safeAreaInsets = *parseInsets(safeArea);
+        if (app.count("--quality")) {
+            GraphicsSettings::Quality q{};
+            GraphicsSettings::parse(quality, q);
+            o.quality = q;
+        }
+        if (app.count("--render-scale")) o.renderScale = static_cast<float>(renderScale);
+    }
+};
+
 } // namespace
 
 std::optional<double> realTimeLimit(const Options& o) {
@@ -44,169 +189,35 @@ std::optional<double> realTimeLimit(const Options& o) {
 }
 
 std::string usage() {
-    return R"(Usage: ironwing [options]
-
-  --headless            run every system but the window and the sound device
-  --seconds N           stop after N seconds of game time
-  --frames N            stop after N frames
-  --max-real-seconds S  stop after S seconds of real time (headless default 600)
-  --seed N              seed of the random numbers (default 1)
-  --frame-time S        real seconds per frame of a headless run (default 1/60)
-  --data-dir DIR        keep saves and the log in DIR (default $XDG_DATA_HOME/ironwing)
-  --assets DIR          read scenes and other assets from DIR
-  --scene NAME          start in scene NAME instead of the first one
-  --script FILE         play a scenario (see README: "Scenario scripts")
-  --dump-state FILE     write the game state as JSON when the run ends
-  --window WxH          window size (default 1280x720)
-  --fullscreen          full screen; --windowed for a window
-  --safe-area L,T,R,B   pixels the UI keeps clear of at each edge (a notch), e.g. 90,0,90,0
-  --screenshot FILE     write a PNG of the frame at the time given by --at (also headless)
-  --at SECONDS          game time of the screenshot (default 0: the first frame)
-  --level N             play level N (0..19) at once, in the scene GamePlay
-  --ads NAME            advert back end: none, demo or recording (default: assets/settings.json)
-  --analytics NAME      analytics back end: log, file or recording (default: assets/settings.json)
-  --quiet               only warnings and errors on the terminal
-  --stats               show the frame statistics on screen (F3 toggles them)
-  --version             print the version and exit
-  --help                print this text and exit
-)";
+    Options o;
+    Parser p(o);
+    return p.app.help();
 }
 
 ParseResult parseCommandLine(const std::vector<std::string>& args) {
     ParseResult r;
-    Options& o = r.options;
-    using Setter = std::function<std::string(const std::string&)>;
-    auto number = [](double& dst, bool positive) -> Setter {
-        return [&dst, positive](const std::string& v) -> std::string {
-            double d;
-            if (!toDouble(v, d) || (positive && d <= 0) || d < 0) return "expects a positive number, got '" + v + "'";
-            dst = d;
-            return {};
-        };
-    };
-    double seconds = 0, frameTime = 0;
-    const std::map<std::string, Setter> withValue = {
-        {"--seconds", [&](const std::string& v) {
-             std::string e = number(seconds, false)(v);
-             if (e.empty()) o.seconds = seconds;
-             return e;
-         }},
-        {"--max-real-seconds", [&](const std::string& v) -> std::string {
-             double d = 0;
-             if (!toDouble(v, d) || d <= 0) return "expects a positive number of seconds, got '" + v + "'";
-             o.maxRealSeconds = d;
-             return {};
-         }},
-        {"--frames", [&](const std::string& v) -> std::string {
-             int64_t n;
-             if (!toInt(v, n) || n < 0) return "expects a whole number of frames, got '" + v + "'";
-             o.frames = n;
-             return {};
-         }},
-        {"--seed", [&](const std::string& v) -> std::string {
-             if (!toInt(v, o.seed)) return "expects a whole number, got '" + v + "'";
-             return {};
-         }},
-        {"--frame-time", [&](const std::string& v) {
-             std::string e = number(frameTime, true)(v);
-             if (e.empty()) o.frameTime = frameTime;
-             return e;
-         }},
-        {"--data-dir", [&](const std::string& v) { o.dataDir = v; return std::string(); }},
-        {"--assets", [&](const std::string& v) { o.assetsDir = v; return std::string(); }},
-        {"--scene", [&](const std::string& v) { o.scene = v; return std::string(); }},
-        {"--script", [&](const std::string& v) { o.scriptFile = v; return std::string(); }},
-        {"--dump-state", [&](const std::string& v) { o.dumpStateFile = v; return std::string(); }},
-        {"--screenshot", [&](const std::string& v) { o.screenshotFile = v; return std::string(); }},
-        {"--at", [&](const std::string& v) { return number(o.screenshotAt, false)(v); }},
-        {"--ads", [&](const std::string& v) -> std::string {
-             const auto& known = kits::AdService::backendNames();
-             if (std::find(known.begin(), known.end(), v) == known.end())
-                 return "expects " + names(known) + ", got '" + v + "'";
-             o.ads = v;
-             return {};
-         }},
-        {"--analytics", [&](const std::string& v) -> std::string {
-             const auto& known = kits::AnalyticsSink::backendNames();
-             if (std::find(known.begin(), known.end(), v) == known.end())
-                 return "expects " + names(known) + ", got '" + v + "'";
-             o.analytics = v;
-             return {};
-         }},
-        {"--level", [&](const std::string& v) -> std::string {
-             int n = -1;
-             if (!toInt(v, n) || n < 0 || n > kLastLevel)
-                 return "expects a level from 0 to " + std::to_string(kLastLevel) + ", got '" + v + "'";
-             o.level = n;
-             return {};
-         }},
-        {"--safe-area", [&](const std::string& v) -> std::string {
-             std::array<float, 4> in{};
-             size_t start = 0;
-             for (int i = 0; i < 4; ++i) {
-                 size_t comma = v.find(',', start);
-                 if ((i < 3) != (comma != std::string::npos)) return "expects four pixel counts L,T,R,B, got '" + v + "'";
-                 double d;
-                 std::string part = v.substr(start, i < 3 ? comma - start : std::string::npos);
-                 if (!toDouble(part, d) || d < 0 || d > 10000) return "expects four pixel counts L,T,R,B, got '" + v + "'";
-                 in[i] = static_cast<float>(d);
-                 start = comma + 1;
-             }
-             o.safeAreaInsets = in;
-             return {};
-         }},
-        {"--window", [&](const std::string& v) -> std::string {
-             try {
-                 WindowOptions w = WindowOptions::fromArgs({"--window", v}, {});
-                 o.windowWidth = w.width;
-                 o.windowHeight = w.height;
-                 o.fullscreen = false;
-             } catch (const std::invalid_argument& e) {
-                 std::string m = e.what();
-                 return m.substr(m.find(' ') + 1); // without the repeated option name
-             }
-             return {};
-         }},
-    };
-    bool windowed = false;
-    const std::map<std::string, bool*> flags = {{"--headless", &o.headless}, {"--quiet", &o.quiet},
-                                                {"--help", &o.help},         {"-h", &o.help},
-                                                {"--version", &o.version},   {"--fullscreen", &o.fullscreen},
-                                                {"--windowed", &windowed},   {"--stats", &o.stats}};
-
-    for (size_t i = 0; i < args.size(); ++i) {
-        std::string a = args[i];
-        std::string value;
-        bool hasInline = false;
-        if (size_t eq = a.find('='); a.rfind("--", 0) == 0 && eq != std::string::npos) {
-            value = a.substr(eq + 1);
-            a = a.substr(0, eq);
-            hasInline = true;
-        }
-        if (auto f = flags.find(a); f != flags.end() && !hasInline) {
-            *f->second = true;
-            if (a == "--windowed") o.fullscreen = false;
-            continue;
-        }
-        auto s = withValue.find(a);
-        if (s == withValue.end()) {
-            r.error = "unknown option '" + args[i] + "'";
-            return r;
-        }
-        if (!hasInline) {
-            if (i + 1 >= args.size()) {
-                r.error = a + " needs a value";
-                return r;
-            }
-            value = args[++i];
-        }
-        if (std::string e = s->second(value); !e.empty()) {
-            r.error = a + " " + e;
-            return r;
-        }
+    Parser p(r.options);
+    // CLI11 takes the words last first.
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    try {
+        p.app.parse(reversed);
+        p.finish();
+    } catch (const CLI::ExtrasError&) {
+        std::vector<std::string> extra = p.app.remaining();
+        r.error = "unknown option '" + (extra.empty() ? std::string("?") : extra.front()) + "'";
+        return r;
+    } catch (const CLI::ParseError& e) {
+        r.error = e.what();
+        // CLI11 names a flag without its dashes here.
+        const std::string override = " was given a disallowed flag override";
+        if (r.error.ends_with(override)) r.error = "--" + r.error.substr(0, r.error.size() - override.size()) + " takes no value";
+        return r;
     }
+    const Options& o = r.options;
     if (o.level && !o.scene.empty() && o.scene != "GamePlay")
         r.error = "--level plays in the scene GamePlay and cannot start in '" + o.scene + "'";
+    else if (!o.replayFile.empty() && !o.scriptFile.empty())
+        r.error = "--replay plays recorded input and cannot run a --script as well";
     return r;
 }
 
@@ -217,9 +228,16 @@ std::string startScene(const Options& o, const std::string& firstScene) {
 }
 
 void applyGameState(const Options& o) {
-    if (!o.level) return;
-    game::GameConstants::currentLevel = *o.level;
-    game::GameConstants::PlayLevel = true;
+    if (o.level) {
+        game::GameConstants::currentLevel = *o.level;
+        game::GameConstants::PlayLevel = true;
+    }
+    if (o.quality || o.renderScale) {
+        GraphicsSettings g = GraphicsSettings::current();
+        if (o.quality) g = GraphicsSettings::forPreset(*o.quality, g);
+        if (o.renderScale) g.renderScale = *o.renderScale;
+        GraphicsSettings::set(g.clamped());
+    }
 }
 
 } // namespace iw::app

@@ -1,4 +1,6 @@
 #pragma once
+#include "engine/render/GraphicsSettings.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -17,6 +19,7 @@ struct Options {
     std::string dataDir;             // empty: the user's data folder
     std::string assetsDir;           // empty: the installed or source assets
     std::string scriptFile;
+    std::string replayFile;          // play this recorded attempt back
     std::string dumpStateFile;
     std::string scene;               // empty: the game's first scene
     double frameTime = 1.0 / 60.0;   // fixed real frame time of headless runs
@@ -32,7 +35,10 @@ struct Options {
     std::string ads;                 // advert back end; empty: the settings file's choice
     std::string analytics;           // analytics back end; empty: the settings file's choice
     std::optional<int> level;        // play this level at once (starts in "GamePlay")
+    std::optional<GraphicsSettings::Quality> quality; // else the settings screen's choice
+    std::optional<float> renderScale;
     bool help = false;
+    bool helpScript = false;         // list the scenario script commands
     bool version = false;
 };
 

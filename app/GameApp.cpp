@@ -3,7 +3,12 @@
 #include "app/AppSettings.h"
 #include "game/menus/MenuLinks.h"
 #include "game/services/AdsUtility.h"
+#include "game/ui/GraphicsPanel.h"
+#include "game/ui/KeyRebinding.h"
+#include "game/ui/TouchLayout.h"
+#include "app/Replay.h"
 #include "app/ScriptRunner.h"
+#include "game/services/ProblemReport.h"
 #include "app/StateDump.h"
 #include "app/StatsOverlay.h"
 #include "engine/audio/AudioClip.h"
@@ -12,6 +17,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/OpenUrl.h"
+#include "engine/core/ScreenAwake.h"
 #include "engine/core/Time.h"
 #include "engine/data/Assets.h"
 #include "engine/data/SceneLoader.h"
@@ -19,7 +25,9 @@
 #include "engine/platform/EventPump.h"
 #include "engine/platform/Window.h"
 #include "engine/input/InputBindings.h"
+#include "engine/render/GraphicsSettings.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/InputFeed.h"
 #include "engine/ui/SdlInput.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/store/KeyValueStore.h"
@@ -30,15 +38,22 @@
 
 #include <iw/GeneratedAssets.h>
 
+#include <AL/al.h>
+#include <AL/alc.h>
 #include <SDL.h>
+#include <epoxy/gl.h>
+#include <sys/utsname.h>
 #include <atomic>
 #include <chrono>
+#include <thread>
 #include <ctime>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <unistd.h>
 
 namespace iw::app {
 namespace {
@@ -64,12 +79,60 @@ std::filesystem::path findAssets(const Options& o) {
 // Any touch or click on the screen may end a video that allows it (the splash).
 class TouchSkipsVideo : public EventListener {
 public:
+    ui::InputFeed* feed = nullptr;
     void onEvent(const SDL_Event& e) override {
-        if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_FINGERDOWN) VideoPlayer::screenTouched();
+        if ((e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_FINGERDOWN) && feed) feed->deliver({ui::InputEvent::Kind::ScreenTouch});
     }
 };
 
 RunFigures g_figures;
+std::function<void()> g_frameObserver;
+
+// The logs of the last runs: ironwing.log is this run's, .1 to .3 the ones before.
+void rotateLogs(const std::filesystem::path& data) {
+    std::error_code ec;
+    constexpr int kKept = 3;
+    for (int i = kKept - 1; i >= 0; --i) {
+        auto from = data / (i == 0 ? std::string("ironwing.log") : "ironwing.log." + std::to_string(i));
+        if (std::filesystem::exists(from, ec)) std::filesystem::rename(from, data / ("ironwing.log." + std::to_string(i + 1)), ec);
+    }
+}
+
+std::string glText(GLenum name) {
+    const auto* s = reinterpret_cast<const char*>(glGetString(name));
+    return s ? s : "?";
+}
+std::string alText(ALenum name) {
+    const char* s = alGetString(name);
+    return s ? s : "?";
+}
+
+// A replay plays in the conditions it was recorded in: seed, screen, safe area, back ends, scene.
+void adoptReplay(Options& o, const Replay& r) {
+    o.seed = r.seed;
+    o.windowWidth = r.screenWidth;
+    o.windowHeight = r.screenHeight;
+    o.fullscreen = false;
+    o.safeAreaInsets = r.safeArea;
+    o.ads = r.ads;
+    o.analytics = r.analytics;
+    o.scene = r.scene;
+    o.level.reset(); // the level comes with the replay's GameConstants
+}
+
+// What every attempt of this run shares; the back ends are the ones the run started.
+Replay replayBase(const Options& o) {
+    Replay r;
+    r.game = IRONWING_VERSION;
+    r.seed = o.seed;
+    r.screenWidth = o.windowWidth;
+    r.screenHeight = o.windowHeight;
+    r.safeArea = o.safeAreaInsets;
+    r.headless = o.headless;
+    r.ads = kits::AdService::current().backendName();
+    r.analytics = kits::AnalyticsSink::current().backendName();
+    return r;
+}
 
 // Every scene starts from the run's seed, so a restarted level plays exactly as a fresh start
 // (the new scene wakes after the old one is told it goes). Counts the loads for the figures.
@@ -83,15 +146,24 @@ struct SceneLoads : EngineSystem {
 struct Run {
     explicit Run(const Options& options)
         : o(options), audio(options.headless ? AudioOutput::recording : AudioOutput::automatic), tweens(engine) {}
+    // The window goes with the run; the next run starts with the menus' request.
+    ~Run() {
+        game::KeyRebinding::detach();
+        ScreenAwake::setHandler(nullptr);
+        ScreenAwake::request(false);
+    }
     const Options& o;
     // Systems the engine calls while it unloads its scene are declared before it, so they
     // outlive it; the tween system removes itself from the engine when it goes.
     std::unique_ptr<ScriptRunner> script;
+    std::unique_ptr<ReplayPlayer> replay;
+    std::unique_ptr<ReplayRecorder> recorder;
     std::unique_ptr<Window> window;
     std::unique_ptr<EventPump> pump;
     std::unique_ptr<Renderer> renderer; // before the window goes: it owns GL objects of its context
     std::unique_ptr<ui::UiSystem> ui;
     std::unique_ptr<InputBindings> bindings;
+    std::unique_ptr<ui::InputFeed> feed; // every input passes here, and the recorder sees it
     std::unique_ptr<ui::SdlInput> sdlInput;
     std::unique_ptr<StatsOverlay> stats;
     SceneLoads sceneLoads;
@@ -117,6 +189,7 @@ struct Run {
                 w.width = o.windowWidth;
                 w.height = o.windowHeight;
                 w.fullscreen = o.fullscreen;
+                w.vsync = GraphicsSettings::current().vsync;
                 window = Window::open(w);
                 // SDL falls back to an invisible offscreen window when there is no display;
                 // a player would see nothing, so say so unless it was asked for.
@@ -136,7 +209,8 @@ struct Run {
         pump->onQuit = [this] { engine.requestQuit(); };
         engine.addSystem(pump.get());
         renderer = std::make_unique<Renderer>(*window);
-        window->keepScreenAwake(true);
+        // Awake only while a level is played (the HUD asks); the menus may let the screen sleep.
+        ScreenAwake::setHandler([w = window.get()](bool on) { w->keepScreenAwake(on); });
         return true;
     }
 
@@ -154,13 +228,44 @@ struct Run {
             return false;
         }
         bindings->loadSettings();
+        game::KeyRebinding::attach(*bindings);
+        feed = std::make_unique<ui::InputFeed>(ui.get(), bindings.get());
+        feed->observer = [this](const ui::InputEvent& e) {
+            if (recorder) recorder->record(e);
+        };
+        touchSkipsVideo.feed = feed.get();
         if (window) {
-            sdlInput = std::make_unique<ui::SdlInput>(*window, *ui, *bindings, dataFolder);
+            sdlInput = std::make_unique<ui::SdlInput>(*window, *ui, *bindings, dataFolder, feed.get());
             pump->addListener(sdlInput.get());
             pump->addListener(&touchSkipsVideo);
         }
         if (renderer) ui->attachRenderer(*renderer);
         return true;
+    }
+
+    // What a problem report says of this machine: system, window and GL, audio device, screen.
+    std::string machineDescription() const {
+        std::string d;
+        utsname u{};
+        if (uname(&u) == 0) d += std::string("system: ") + u.sysname + " " + u.release + " " + u.machine + "\n";
+        if (window) {
+            const char* driver = SDL_GetCurrentVideoDriver();
+            d += std::string("video driver: ") + (driver ? driver : "?") + "\n";
+            d += "GL: " + glText(GL_VERSION) + "; " + glText(GL_RENDERER) + "; " + glText(GL_VENDOR) + "; GLSL " +
+                 glText(GL_SHADING_LANGUAGE_VERSION) + "\n";
+        } else {
+            d += "GL: none (headless run, nothing drawn)\n";
+        }
+        if (audio.output() == AudioOutput::device && alcGetCurrentContext()) {
+            ALCdevice* dev = alcGetContextsDevice(alcGetCurrentContext());
+            const ALCchar* name = dev ? alcGetString(dev, ALC_DEVICE_SPECIFIER) : nullptr;
+            d += std::string("audio: device '") + (name ? name : "?") + "'; " + alText(AL_RENDERER) + " " + alText(AL_VERSION) +
+                 " (" + alText(AL_VENDOR) + ")\n";
+        } else {
+            d += "audio: no output device (sounds recorded, not played)\n";
+        }
+        d += "screen: " + std::to_string(o.windowWidth) + "x" + std::to_string(o.windowHeight) + (o.headless ? " (headless)" : "") + "\n";
+        return d;
     }
 
     void takeScreenshotWhenDue() {
@@ -244,9 +349,21 @@ struct Run {
         if (o.frames && Time::frameCount() >= *o.frames) return true;
         // A scenario with no time limit ends with its last command.
         if (script && script->finished() && !o.seconds && !o.frames) return true;
+        if (replay && replay->finished()) return true;
         // A headless screenshot with nothing else asked for ends the run.
         if (o.headless && screenshotTaken && !script && !o.seconds && !o.frames) return true;
         return false;
+    }
+
+    // Real-time play only: vsync as set, and a frame-rate cap that waits out the rest of the
+    // frame. Headless runs are paced by their fixed frame time and never wait.
+    void pace(std::chrono::steady_clock::time_point frameStart) {
+        const GraphicsSettings& gs = GraphicsSettings::current();
+        if (window) window->setVsync(gs.vsync);
+        if (gs.frameRateCap <= 0) return;
+        const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(1.0 / gs.frameRateCap));
+        std::this_thread::sleep_until(frameStart + period);
     }
 
     void loop(std::chrono::steady_clock::time_point entered) {
@@ -267,8 +384,12 @@ struct Run {
                 dt = std::chrono::duration<double>(before - last).count();
                 last = before;
             }
+            if (replay) dt = replay->frameTime();
+            if (recorder) recorder->frameStarted(dt);
             engine.frame(dt);
+            if (g_frameObserver) g_frameObserver();
             takeScreenshotWhenDue();
+            if (!o.headless) pace(before);
             const double took = ms(clock::now() - before);
             if (++g_figures.frames == 1) g_figures.startToFirstFrameMs = ms(clock::now() - entered);
             if (switchFrameMs >= 0) {
@@ -288,8 +409,26 @@ struct Run {
 
 const RunFigures& lastRunFigures() { return g_figures; }
 
-int runGame(const Options& o) {
+void setFrameObserver(std::function<void()> observer) { g_frameObserver = std::move(observer); }
+
+int runGame(const Options& options) {
     const auto entered = std::chrono::steady_clock::now();
+    Options o = options;
+    std::optional<Replay> replay;
+    std::filesystem::path scratch; // a replay's own data folder, so the player's saves stay as they are
+    if (!o.replayFile.empty()) {
+        try {
+            replay = Replay::load(o.replayFile);
+        } catch (const ReplayError& e) {
+            std::cerr << "ironwing: " << e.what() << "\n";
+            return 2;
+        }
+        adoptReplay(o, *replay);
+        if (o.dataDir.empty()) {
+            scratch = std::filesystem::temp_directory_path() / ("ironwing-replay-" + std::to_string(::getpid()));
+            o.dataDir = scratch.string();
+        }
+    }
     log::setQuiet(o.quiet);
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
@@ -301,8 +440,11 @@ int runGame(const Options& o) {
         std::cerr << "ironwing: cannot create the data folder " << data << ": " << ec.message() << "\n";
         return 1;
     }
+    rotateLogs(data);
     log::openFile((data / "ironwing.log").string());
     KeyValueStore::open(data);
+    game::applyStoredGraphics();
+    game::TouchLayout::reload();
     Assets::setRoot(findAssets(o));
     // Sounds and the splash video are made at build time, next to the build.
     for (const std::string& dir : {Assets::root().string(), std::string(kGeneratedAssetDir)}) {
@@ -320,7 +462,18 @@ int runGame(const Options& o) {
     Application::clearStopError();
     FrameStats::global().reset();
 
+    struct RemoveAtEnd {
+        std::filesystem::path folder;
+        ~RemoveAtEnd() {
+            std::error_code ec;
+            if (!folder.empty()) std::filesystem::remove_all(folder, ec);
+        }
+    } removeScratch{scratch}; // after the run, which writes its log and saves there
     Run run(o);
+    if (replay) {
+        run.replay = std::make_unique<ReplayPlayer>(std::move(*replay));
+        run.engine.addSystem(run.replay.get());
+    }
     if (!o.scriptFile.empty()) {
         try {
             run.script = std::make_unique<ScriptRunner>(Script::load(o.scriptFile));
@@ -335,6 +488,8 @@ int runGame(const Options& o) {
     run.engine.addSystem(&run.physics);
     run.engine.addSystem(&run.audio);
     run.startServices(settings, data);
+    game::ProblemReport::version = IRONWING_VERSION;
+    game::ProblemReport::machine = run.machineDescription();
     // Before the canvas UI, so the overlay is laid out in the frame it is refreshed.
     run.stats = std::make_unique<StatsOverlay>(o.stats);
     run.bindings->onKeyPressed = [overlay = run.stats.get()](const std::string& key) { overlay->keyPressed(key); };
@@ -346,6 +501,19 @@ int runGame(const Options& o) {
 
     run.engine.setSceneBuilder([](Scene& s, const std::string& name) { SceneLoader::loadScene(s, name); });
     applyGameState(o);
+    if (run.replay) {
+        try {
+            run.replay->prepare(run.engine);
+        } catch (const ReplayError& e) {
+            std::cerr << "ironwing: " << o.replayFile << ": " << e.what() << "\n";
+            return 2;
+        }
+        log::info("replaying {} ({} frames of level {})", o.replayFile, run.replay->replay().frames, run.replay->replay().level);
+    } else if (!KeyValueStore::global().readOnly()) {
+        run.recorder = std::make_unique<ReplayRecorder>(data / "replays", replayBase(o));
+        run.engine.addSystem(run.recorder.get());
+        run.recorder->begin();
+    }
     try {
         run.engine.loadSceneNow(startScene(o, kFirstScene));
         run.loop(entered);
@@ -354,6 +522,16 @@ int runGame(const Options& o) {
         log::error("{}", e.what());
         std::cerr << "ironwing: " << e.what() << "\n";
         run.exitCode = 1;
+    }
+    if (run.recorder) run.recorder->finish();
+    if (run.replay) {
+        if (std::string why = run.replay->endMismatch(); !why.empty()) {
+            log::error("replay: {}", why);
+            std::cerr << "ironwing: " << o.replayFile << ": " << why << "\n";
+            if (run.exitCode == 0) run.exitCode = 1;
+        } else {
+            log::info("replay: reached the recorded end ({}) after {} frames", run.replay->replay().end, run.replay->replay().frames);
+        }
     }
     if (run.script && run.script->failed()) {
         log::error("{}", run.script->failure());

@@ -1,6 +1,7 @@
 #pragma once
 #include "app/CommandLine.h"
 
+#include <functional>
 #include <vector>
 
 namespace iw::app {
@@ -21,5 +22,8 @@ struct RunFigures {
     std::vector<double> sceneSwitchMs;
 };
 const RunFigures& lastRunFigures();
+
+// Called after every frame of the next runs (none: nothing); tests look at the scene through it.
+void setFrameObserver(std::function<void()> observer);
 
 } // namespace iw::app

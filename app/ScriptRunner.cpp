@@ -5,13 +5,12 @@
 #include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/input/Control.h"
-#include "engine/input/Input.h"
 #include "engine/input/InputBindings.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/InputFeed.h"
 #include "engine/ui/PointerTarget.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
-#include "engine/video/VideoPlayer.h"
 #include "engine/store/KeyValueStore.h"
 #include "kits/ads/DemoAdService.h"
 #include "kits/ads/RecordingAdService.h"
@@ -78,107 +77,6 @@ bool isInt(const std::string& s) {
     return ec == std::errc() && p == s.data() + s.size();
 }
 
-// Words each verb takes: minimum and maximum (-1: any).
-struct Shape {
-    int min, max;
-    const char* usage;
-};
-const std::map<std::string, Shape>& shapes() {
-    static const std::map<std::string, Shape> s = {
-        {"wait", {1, 1, "wait SECONDS"}},
-        {"wait-real", {1, 1, "wait-real SECONDS"}},
-        {"wait-frames", {1, 1, "wait-frames N"}},
-        {"tap", {1, 1, "tap PATH"}},
-        {"hold", {1, 1, "hold PATH"}},
-        {"release", {1, 1, "release PATH"}},
-        {"press", {1, 1, "press PATH"}},
-        {"press-down", {1, 1, "press-down PATH"}},
-        {"press-up", {1, 1, "press-up PATH"}},
-        {"axis", {2, 2, "axis NAME VALUE"}},
-        {"tilt", {3, 3, "tilt X Y Z"}},
-        {"back", {0, 0, "back"}},
-        {"touch", {2, 2, "touch X Y"}},
-        {"key", {1, 1, "key NAME"}},
-        {"key-down", {1, 1, "key-down NAME"}},
-        {"key-up", {1, 1, "key-up NAME"}},
-        {"set", {3, 3, "set int|float|string KEY VALUE"}},
-        {"call", {2, -1, "call PATH Type.operation [ARG...]"}},
-        {"echo", {1, -1, "echo TEXT"}},
-        {"quit", {0, 0, "quit"}},
-        {"ads", {1, 2, "ads rewarded-available true|false | ads complete-rewarded"}},
-        {"assert", {2, -1, "assert active|inactive|exists|missing PATH | assert field PATH:Type.field == VALUE | "
-                           "assert store int|float|string KEY == VALUE | assert store KEY absent | assert log TEXT | "
-                           "assert journal CHANNEL contains|lacks TEXT | assert journal CHANNEL count N"}},
-    };
-    return s;
-}
-
-void validate(const ScriptCommand& c, const std::string& where) {
-    auto it = shapes().find(c.verb);
-    if (it == shapes().end()) throw ScriptError(where + "unknown command '" + c.verb + "'");
-    const Shape& sh = it->second;
-    int n = static_cast<int>(c.args.size());
-    if (n < sh.min || (sh.max >= 0 && n > sh.max)) throw ScriptError(where + "usage: " + sh.usage);
-    auto needNumber = [&](size_t i) {
-        double d = 0;
-        if (!isNumber(c.args[i], &d)) throw ScriptError(where + "'" + c.args[i] + "' is not a number (usage: " + sh.usage + ")");
-        // Values go to float fields and axes: one beyond a float's range is a typo, not a value.
-        if (std::fabs(d) > std::numeric_limits<float>::max()) throw ScriptError(where + "'" + c.args[i] + "' is out of range");
-    };
-    if (c.verb == "wait" || c.verb == "wait-real") {
-        needNumber(0);
-        if (num(c.args[0]) < 0) throw ScriptError(where + "a wait cannot be negative");
-    }
-    if (c.verb == "wait-frames" && (!isInt(c.args[0]) || std::stoi(c.args[0]) < 0))
-        throw ScriptError(where + "wait-frames needs a whole number");
-    if (c.verb == "axis") needNumber(1);
-    if (c.verb == "touch") {
-        needNumber(0);
-        needNumber(1);
-        double x = num(c.args[0]), y = num(c.args[1]);
-        if (x < 0 || x > 1 || y < 0 || y > 1) throw ScriptError(where + "touch takes screen fractions 0..1 (0 0 is top-left)");
-    }
-    if (c.verb == "tilt") { needNumber(0); needNumber(1); needNumber(2); }
-    if (c.verb == "set") {
-        const std::string& type = c.args[0];
-        if (type != "int" && type != "float" && type != "string") throw ScriptError(where + "usage: " + sh.usage);
-        if (type == "int" && !isInt(c.args[2])) throw ScriptError(where + "'" + c.args[2] + "' is not an int");
-        if (type == "float") needNumber(2);
-    }
-    if (c.verb == "call" && c.args[1].find('.') == std::string::npos) throw ScriptError(where + "usage: " + sh.usage);
-    if (c.verb == "ads") {
-        bool ok = (c.args[0] == "rewarded-available" && c.args.size() == 2 && (c.args[1] == "true" || c.args[1] == "false")) ||
-                  (c.args[0] == "complete-rewarded" && c.args.size() == 1);
-        if (!ok) throw ScriptError(where + "usage: " + sh.usage);
-    }
-    if (c.verb == "assert") {
-        const std::string& kind = c.args[0];
-        if (kind == "active" || kind == "inactive" || kind == "exists" || kind == "missing") {
-            if (c.args.size() != 2) throw ScriptError(where + "usage: assert " + kind + " PATH");
-        } else if (kind == "field") {
-            if (c.args.size() < 4 || c.args[2] != "==" || c.args[1].find(':') == std::string::npos ||
-                c.args[1].rfind('.') < c.args[1].find(':'))
-                throw ScriptError(where + "usage: assert field PATH:Type.field == VALUE");
-            if (!nlohmann::json::accept(c.rest)) throw ScriptError(where + "the value must be JSON: " + c.rest);
-        } else if (kind == "store" && c.args.size() == 3 && c.args[2] == "absent") {
-        } else if (kind == "store") {
-            if (c.args.size() != 5 || c.args[3] != "==" ||
-                (c.args[1] != "int" && c.args[1] != "float" && c.args[1] != "string"))
-                throw ScriptError(where + "usage: assert store int|float|string KEY == VALUE | assert store KEY absent");
-            if (c.args[1] == "int" && !isInt(c.args[4])) throw ScriptError(where + "'" + c.args[4] + "' is not an int");
-            if (c.args[1] == "float" && !isNumber(c.args[4])) throw ScriptError(where + "'" + c.args[4] + "' is not a number");
-        } else if (kind == "log") {
-            if (c.args.size() != 2) throw ScriptError(where + "usage: assert log TEXT");
-        } else if (kind == "journal") {
-            if (c.args.size() != 4 || (c.args[2] != "contains" && c.args[2] != "lacks" && c.args[2] != "count") ||
-                (c.args[2] == "count" && !isInt(c.args[3])))
-                throw ScriptError(where + "usage: assert journal CHANNEL contains|lacks TEXT | assert journal CHANNEL count N");
-        } else {
-            throw ScriptError(where + "unknown assertion '" + kind + "'");
-        }
-    }
-}
-
 bool sameValue(const nlohmann::json& a, const nlohmann::json& b) {
     if (a.is_number() && b.is_number()) return std::abs(a.get<double>() - b.get<double>()) <= 1e-4 * std::max(1.0, std::abs(b.get<double>()));
     if (a.is_array() && b.is_array() && a.size() == b.size()) {
@@ -209,7 +107,64 @@ std::string pathOf(const GameObject& o) {
     return p.starts_with('/') ? p : "/" + p;
 }
 
+// A player's input goes through the run's feed, so a replay records it as it records real touches.
+using Kind = ui::InputEvent::Kind;
+bool feed(const ui::InputEvent& e) {
+    if (ui::InputFeed* f = ui::InputFeed::current()) return f->deliver(e);
+    return ui::InputFeed::deliverTo(ui::UiSystem::instance(), InputBindings::instance(), e);
+}
+ui::InputEvent pointer(Kind kind, int id, glm::vec2 at) { return {kind, id, {}, {at, 0.0f}}; }
+
 std::string pixels(glm::vec2 p) { return std::to_string(int(std::lround(p.x))) + "," + std::to_string(int(std::lround(p.y))); }
+
+} // namespace
+
+// What a verb's check gets: the command and where it stands, with the checks verbs share.
+struct ScriptCheck {
+    const ScriptCommand& c;
+    const std::string& where;
+
+    [[noreturn]] void fail(const std::string& why) const { throw ScriptError(where + why); }
+    [[noreturn]] void usage() const { fail("usage: " + c.row->usage); }
+    void number(size_t i) const {
+        double d = 0;
+        if (!isNumber(c.args[i], &d)) fail("'" + c.args[i] + "' is not a number (usage: " + c.row->usage + ")");
+        // Values go to float fields and axes: one beyond a float's range is a typo, not a value.
+        if (std::fabs(d) > std::numeric_limits<float>::max()) fail("'" + c.args[i] + "' is out of range");
+    }
+    void integer(size_t i, const std::string& why) const {
+        if (!isInt(c.args[i])) fail(why);
+    }
+};
+
+namespace {
+
+void checkAssertion(const ScriptCheck& k) {
+    const ScriptCommand& c = k.c;
+    const std::string& kind = c.args[0];
+    if (kind == "active" || kind == "inactive" || kind == "exists" || kind == "missing") {
+        if (c.args.size() != 2) k.fail("usage: assert " + kind + " PATH");
+    } else if (kind == "field") {
+        if (c.args.size() < 4 || c.args[2] != "==" || c.args[1].find(':') == std::string::npos ||
+            c.args[1].rfind('.') < c.args[1].find(':'))
+            k.fail("usage: assert field PATH:Type.field == VALUE");
+        if (!nlohmann::json::accept(c.rest)) k.fail("the value must be JSON: " + c.rest);
+    } else if (kind == "store" && c.args.size() == 3 && c.args[2] == "absent") {
+    } else if (kind == "store") {
+        if (c.args.size() != 5 || c.args[3] != "==" || (c.args[1] != "int" && c.args[1] != "float" && c.args[1] != "string"))
+            k.fail("usage: assert store int|float|string KEY == VALUE | assert store KEY absent");
+        if (c.args[1] == "int") k.integer(4, "'" + c.args[4] + "' is not an int");
+        if (c.args[1] == "float" && !isNumber(c.args[4])) k.fail("'" + c.args[4] + "' is not a number");
+    } else if (kind == "log") {
+        if (c.args.size() != 2) k.fail("usage: assert log TEXT");
+    } else if (kind == "journal") {
+        if (c.args.size() != 4 || (c.args[2] != "contains" && c.args[2] != "lacks" && c.args[2] != "count") ||
+            (c.args[2] == "count" && !isInt(c.args[3])))
+            k.fail("usage: assert journal CHANNEL contains|lacks TEXT | assert journal CHANNEL count N");
+    } else {
+        k.fail("unknown assertion '" + kind + "'");
+    }
+}
 
 } // namespace
 
@@ -233,7 +188,15 @@ Script Script::parse(const std::string& text, const std::string& file) {
             size_t hash = c.rest.find(" #");
             if (hash != std::string::npos) c.rest = c.rest.substr(0, hash);
         }
-        validate(c, where);
+        c.row = ScriptRunner::findVerb(c.verb);
+        if (!c.row) {
+            std::string known;
+            for (const ScriptVerb& v : ScriptRunner::verbs()) known += (known.empty() ? "" : ", ") + v.name;
+            throw ScriptError(where + "unknown command '" + c.verb + "' (commands: " + known + ")");
+        }
+        int n = static_cast<int>(c.args.size());
+        if (n < c.row->minArgs || (c.row->maxArgs >= 0 && n > c.row->maxArgs)) throw ScriptError(where + "usage: " + c.row->usage);
+        if (c.row->check) c.row->check(ScriptCheck{c, where});
         s.commands.push_back(std::move(c));
     }
     return s;
@@ -257,7 +220,7 @@ void ScriptRunner::pollInput() {
     while (!finished() && !failed()) {
         const ScriptCommand& c = script_.commands[next_];
         try {
-            if (!run(c)) return;
+            if (!c.row->run(*this, c)) return;
         } catch (const std::exception& e) {
             // Whatever a command runs into ends the run with its file and line, never bare.
             fail(c, std::string("cannot run '") + c.verb + "': " + e.what());
@@ -271,113 +234,197 @@ void ScriptRunner::fail(const ScriptCommand& c, const std::string& why) {
     if (failure_.empty()) failure_ = script_.file + ":" + std::to_string(c.line) + ": " + why;
 }
 
-bool ScriptRunner::run(const ScriptCommand& c) {
+bool ScriptRunner::wait(const ScriptCommand& c) {
     const auto& a = c.args;
-    if (c.verb == "wait" || c.verb == "wait-real" || c.verb == "wait-frames") {
-        if (!waiting_) {
-            waiting_ = true;
-            heldSince_ = Time::unscaledTime();
-            heldAt_ = Time::time();
-            if (c.verb == "wait") waitUntil_ = Time::time() + num(a[0]);
-            else if (c.verb == "wait-real") waitUntil_ = Time::unscaledTime() + num(a[0]);
-            else waitFrame_ = Time::frameCount() + std::stoll(a[0]);
-            if (c.verb == "wait-frames" && std::stoll(a[0]) == 0) { waiting_ = false; return true; }
-            return false;
-        }
-        bool done = c.verb == "wait"        ? Time::time() + 1e-9 >= waitUntil_
-                    : c.verb == "wait-real" ? Time::unscaledTime() + 1e-9 >= waitUntil_
-                                            : Time::frameCount() >= waitFrame_;
-        if (done) waiting_ = false;
-        if (!done && c.verb == "wait") {
-            // Game time held at scale 0 (a full-screen card nobody closes) never ends the wait.
-            if (Time::time() != heldAt_) heldAt_ = Time::time(), heldSince_ = Time::unscaledTime();
-            else if (Time::unscaledTime() - heldSince_ >= kHeldWaitLimit)
-                fail(c, "wait " + a[0] + " cannot end: game time has stood still for " + std::to_string(int(kHeldWaitLimit)) +
-                            " s of real time (time scale " + std::to_string(Time::timeScale()) + ")");
-        }
-        return done;
+    if (!waiting_) {
+        waiting_ = true;
+        heldSince_ = Time::unscaledTime();
+        heldAt_ = Time::time();
+        if (c.verb == "wait") waitUntil_ = Time::time() + num(a[0]);
+        else if (c.verb == "wait-real") waitUntil_ = Time::unscaledTime() + num(a[0]);
+        else waitFrame_ = Time::frameCount() + std::stoll(a[0]);
+        if (c.verb == "wait-frames" && std::stoll(a[0]) == 0) { waiting_ = false; return true; }
+        return false;
     }
-    if (c.verb == "tap" || c.verb == "hold" || c.verb == "release") {
-        pressOnScreen(c);
-        return true;
+    bool done = c.verb == "wait"        ? Time::time() + 1e-9 >= waitUntil_
+                : c.verb == "wait-real" ? Time::unscaledTime() + 1e-9 >= waitUntil_
+                                        : Time::frameCount() >= waitFrame_;
+    if (done) waiting_ = false;
+    if (!done && c.verb == "wait") {
+        // Game time held at scale 0 (a full-screen card nobody closes) never ends the wait.
+        if (Time::time() != heldAt_) heldAt_ = Time::time(), heldSince_ = Time::unscaledTime();
+        else if (Time::unscaledTime() - heldSince_ >= kHeldWaitLimit)
+            fail(c, "wait " + a[0] + " cannot end: game time has stood still for " + std::to_string(int(kHeldWaitLimit)) +
+                        " s of real time (time scale " + std::to_string(Time::timeScale()) + ")");
     }
-    if (c.verb == "press" || c.verb == "press-down" || c.verb == "press-up") {
-        pressByPath(c);
-        return true;
-    }
-    if (c.verb == "axis") { Input::setAxis(a[0], numf(a[1])); return true; }
-    if (c.verb == "tilt") { Input::setAcceleration({numf(a[0]), numf(a[1]), numf(a[2])}); return true; }
-    if (c.verb == "back") { Input::pressBack(); return true; }
-    if (c.verb == "touch") {
-        // A finger down and up where a player would touch: the UI under it, and any video
-        // that a touch skips. Fractions of the screen from the top-left, as people point.
-        VideoPlayer::screenTouched();
-        if (ui::UiSystem* ui = ui::UiSystem::instance()) {
-            glm::vec2 size = ui->screenSize();
-            glm::vec2 p(numf(a[0]) * size.x, (1.0f - numf(a[1])) * size.y);
-            ui->pointerDown(0, p);
-            ui->pointerUp(0, p);
-        }
-        return true;
-    }
-    if (c.verb == "key" || c.verb == "key-down" || c.verb == "key-up") {
+    return done;
+}
+
+const ScriptVerb* ScriptRunner::findVerb(const std::string& name) {
+    for (const ScriptVerb& v : verbs())
+        if (v.name == name) return &v;
+    return nullptr;
+}
+
+std::string ScriptRunner::verbHelp() {
+    std::string out = "Scenario script commands (one a line, # starts a comment, \"quoted words\" keep spaces):\n\n";
+    for (const ScriptVerb& v : verbs()) out += "  " + v.usage + "\n      " + v.help + "\n";
+    return out;
+}
+
+// Lambdas in a member: the rows reach the runner's own state.
+const std::vector<ScriptVerb>& ScriptRunner::verbs() {
+    using Check = ScriptCheck;
+    using C = const ScriptCommand&;
+    auto waiter = [](ScriptRunner& r, C c) { return r.wait(c); };
+    auto waitCheck = [](const Check& k) {
+        k.number(0);
+        if (num(k.c.args[0]) < 0) k.fail("a wait cannot be negative");
+    };
+    auto onScreen = [](ScriptRunner& r, C c) { r.pressOnScreen(c); return true; };
+    auto byPath = [](ScriptRunner& r, C c) { r.pressByPath(c); return true; };
+    auto key = [](ScriptRunner& r, C c) {
         InputBindings* b = InputBindings::instance();
-        if (!b) { fail(c, "no key bindings in this run"); return true; }
-        if (c.verb != "key-up") b->keyDown(a[0]);
-        if (c.verb != "key-down") b->keyUp(a[0]);
+        if (!b) { r.fail(c, "no key bindings in this run"); return true; }
+        if (c.verb != "key-up") feed({Kind::KeyDown, 0, c.args[0]});
+        if (c.verb != "key-down") feed({Kind::KeyUp, 0, c.args[0]});
         return true;
-    }
-    if (c.verb == "set") {
-        KeyValueStore& store = KeyValueStore::global();
-        if (a[0] == "int") store.setInt(a[1], std::stoi(a[2]));
-        else if (a[0] == "float") store.setFloat(a[1], numf(a[2]));
-        else store.setString(a[1], a[2]);
-        return true;
-    }
-    if (c.verb == "call") {
-        GameObject* o = findAny(a[0]);
-        size_t dot = a[1].find('.');
-        std::string type = a[1].substr(0, dot), method = a[1].substr(dot + 1);
-        Component* comp = o ? findComponentOn(*o, type) : nullptr;
-        if (!comp) { fail(c, "no " + type + " on '" + a[0] + "'"); return true; }
-        nlohmann::json args = nlohmann::json::array();
-        for (size_t i = 2; i < a.size(); ++i)
-            args.push_back(nlohmann::json::accept(a[i]) ? nlohmann::json::parse(a[i]) : nlohmann::json(a[i]));
-        try {
-            if (!callOperation(*comp, method, args)) fail(c, type + " has no operation '" + method + "'");
-        } catch (const FieldError& e) {
-            fail(c, a[1] + ": " + e.what());
-        }
-        return true;
-    }
-    if (c.verb == "echo") {
-        std::string text;
-        for (auto& w : a) text += (text.empty() ? "" : " ") + w;
-        log::info("script: {}", text);
-        return true;
-    }
-    if (c.verb == "quit") { quit_ = true; return true; }
-    if (c.verb == "ads") {
-        kits::AdService& ads = kits::AdService::current();
-        auto* rec = dynamic_cast<kits::RecordingAdService*>(&ads);
-        auto* demo = dynamic_cast<kits::DemoAdService*>(&ads);
-        if (!rec && !demo) {
-            fail(c, "the '" + ads.backendName() + "' advert back end has no rewarded videos (run with --ads recording or demo)");
-        } else if (a[0] == "rewarded-available") {
-            (rec ? rec->rewardedAvailable : demo->rewardedAvailable) = a[1] == "true";
-        } else if (rec) {
-            rec->completeRewardedVideo();
-        } else if (!demo->completeRewardedVideo()) {
-            fail(c, "no rewarded video is showing");
-        }
-        return true;
-    }
-    if (c.verb == "assert") {
-        assertion(c);
-        return true;
-    }
-    fail(c, "cannot run '" + c.verb + "'");
-    return true;
+    };
+    static const std::vector<ScriptVerb> table = {
+        {"wait", 1, 1, "wait SECONDS", "wait that much game time", waitCheck, waiter},
+        {"wait-real", 1, 1, "wait-real SECONDS", "wait that much real time", waitCheck, waiter},
+        {"wait-frames", 1, 1, "wait-frames N", "wait N frames",
+         [](const Check& k) {
+             if (!isInt(k.c.args[0]) || std::stoi(k.c.args[0]) < 0) k.fail("wait-frames needs a whole number");
+         },
+         waiter},
+        {"tap", 1, 1, "tap PATH", "a finger down and up at the centre of the control on screen, through the UI's hit test",
+         nullptr, onScreen},
+        {"hold", 1, 1, "hold PATH", "a finger down on the control on screen, until release", nullptr, onScreen},
+        {"release", 1, 1, "release PATH", "lift the finger hold put down, where it went down", nullptr, onScreen},
+        {"press", 1, 1, "press PATH", "press and release the control by its path, whatever covers it", nullptr, byPath},
+        {"press-down", 1, 1, "press-down PATH", "press the control by its path", nullptr, byPath},
+        {"press-up", 1, 1, "press-up PATH", "release the control pressed by its path", nullptr, byPath},
+        {"axis", 2, 2, "axis NAME VALUE", "set a named input axis (Horizontal, Vertical, ...) to -1..1",
+         [](const Check& k) { k.number(1); },
+         [](ScriptRunner&, C c) {
+             feed({Kind::Axis, 0, c.args[0], {numf(c.args[1]), 0.0f, 0.0f}});
+             return true;
+         }},
+        {"tilt", 3, 3, "tilt X Y Z", "set the accelerometer reading (g)",
+         [](const Check& k) { k.number(0), k.number(1), k.number(2); },
+         [](ScriptRunner&, C c) {
+             feed({Kind::Tilt, 0, {}, {numf(c.args[0]), numf(c.args[1]), numf(c.args[2])}});
+             return true;
+         }},
+        {"back", 0, 0, "back", "press the back key", nullptr,
+         [](ScriptRunner&, C) {
+             feed({Kind::Back});
+             return true;
+         }},
+        {"touch", 2, 2, "touch X Y", "a finger down and up at screen fractions (0 0 top-left); skips a skippable video",
+         [](const Check& k) {
+             k.number(0), k.number(1);
+             double x = num(k.c.args[0]), y = num(k.c.args[1]);
+             if (x < 0 || x > 1 || y < 0 || y > 1) k.fail("touch takes screen fractions 0..1 (0 0 is top-left)");
+         },
+         [](ScriptRunner&, C c) {
+             // Where a player would touch: the UI under it, and any video that a touch skips.
+             feed({Kind::ScreenTouch});
+             if (ui::UiSystem* ui = ui::UiSystem::instance()) {
+                 glm::vec2 size = ui->screenSize();
+                 glm::vec2 p(numf(c.args[0]) * size.x, (1.0f - numf(c.args[1])) * size.y);
+                 feed(pointer(Kind::PointerDown, 0, p));
+                 feed(pointer(Kind::PointerUp, 0, p));
+             }
+             return true;
+         }},
+        {"key", 1, 1, "key NAME", "a key pressed and released, through the binding table", nullptr, key},
+        {"key-down", 1, 1, "key-down NAME", "a key held, through the binding table", nullptr, key},
+        {"key-up", 1, 1, "key-up NAME", "a held key let go", nullptr, key},
+        {"set", 3, 3, "set int|float|string KEY VALUE", "write a stored value",
+         [](const Check& k) {
+             const std::string& type = k.c.args[0];
+             if (type != "int" && type != "float" && type != "string") k.usage();
+             if (type == "int") k.integer(2, "'" + k.c.args[2] + "' is not an int");
+             if (type == "float") k.number(2);
+         },
+         [](ScriptRunner&, C c) {
+             KeyValueStore& store = KeyValueStore::global();
+             if (c.args[0] == "int") store.setInt(c.args[1], std::stoi(c.args[2]));
+             else if (c.args[0] == "float") store.setFloat(c.args[1], numf(c.args[2]));
+             else store.setString(c.args[1], c.args[2]);
+             return true;
+         }},
+        {"call", 2, -1, "call PATH Type.operation [ARG...]", "call a component's bindable operation (JSON arguments)",
+         [](const Check& k) {
+             if (k.c.args[1].find('.') == std::string::npos) k.usage();
+         },
+         [](ScriptRunner& r, C c) {
+             const auto& a = c.args;
+             GameObject* o = findAny(a[0]);
+             size_t dot = a[1].find('.');
+             std::string type = a[1].substr(0, dot), method = a[1].substr(dot + 1);
+             Component* comp = o ? findComponentOn(*o, type) : nullptr;
+             if (!comp) { r.fail(c, "no " + type + " on '" + a[0] + "'"); return true; }
+             nlohmann::json args = nlohmann::json::array();
+             for (size_t i = 2; i < a.size(); ++i)
+                 args.push_back(nlohmann::json::accept(a[i]) ? nlohmann::json::parse(a[i]) : nlohmann::json(a[i]));
+             try {
+                 if (!callOperation(*comp, method, args)) r.fail(c, type + " has no operation '" + method + "'");
+             } catch (const FieldError& e) {
+                 r.fail(c, a[1] + ": " + e.what());
+             }
+             return true;
+         }},
+        {"echo", 1, -1, "echo TEXT", "write a line to the log", nullptr,
+         [](ScriptRunner&, C c) {
+             std::string text;
+             for (auto& w : c.args) text += (text.empty() ? "" : " ") + w;
+             log::info("script: {}", text);
+             return true;
+         }},
+        {"quit", 0, 0, "quit", "end the run now", nullptr,
+         [](ScriptRunner& r, C) {
+             r.quit_ = true;
+             return true;
+         }},
+        {"ads", 1, 2, "ads rewarded-available true|false | ads complete-rewarded",
+         "whether a rewarded video is ready / the rewarded video is watched to the end (recording and demo back ends)",
+         [](const Check& k) {
+             const auto& a = k.c.args;
+             bool ok = (a[0] == "rewarded-available" && a.size() == 2 && (a[1] == "true" || a[1] == "false")) ||
+                       (a[0] == "complete-rewarded" && a.size() == 1);
+             if (!ok) k.usage();
+         },
+         [](ScriptRunner& r, C c) {
+             kits::AdService& ads = kits::AdService::current();
+             auto* rec = dynamic_cast<kits::RecordingAdService*>(&ads);
+             auto* demo = dynamic_cast<kits::DemoAdService*>(&ads);
+             if (!rec && !demo) {
+                 r.fail(c, "the '" + ads.backendName() + "' advert back end has no rewarded videos (run with --ads recording or demo)");
+             } else if (c.args[0] == "rewarded-available") {
+                 (rec ? rec->rewardedAvailable : demo->rewardedAvailable) = c.args[1] == "true";
+             } else if (rec) {
+                 rec->completeRewardedVideo();
+             } else if (!demo->completeRewardedVideo()) {
+                 r.fail(c, "no rewarded video is showing");
+             }
+             return true;
+         }},
+        {"assert", 2, -1,
+         "assert active|inactive|exists|missing PATH | assert field PATH:Type.field == VALUE | "
+         "assert store int|float|string KEY == VALUE | assert store KEY absent | assert log TEXT | "
+         "assert journal CHANNEL contains|lacks TEXT | assert journal CHANNEL count N",
+         "check an object's state, a registered field (numbers within 1e-4), a stored value, the log or a journal; "
+         "the first failure ends the run with exit code 1",
+         [](const Check& k) { checkAssertion(k); },
+         [](ScriptRunner& r, C c) {
+             r.assertion(c);
+             return true;
+         }},
+    };
+    return table;
 }
 
 void ScriptRunner::pressOnScreen(const ScriptCommand& c) {
@@ -387,7 +434,7 @@ void ScriptRunner::pressOnScreen(const ScriptCommand& c) {
         auto it = held_.find(path);
         if (it == held_.end()) return fail(c, "'" + path + "' is not held");
         // The finger lifts where it went down; a scene change may have lifted it already.
-        if (ui && ui->pointerIsDown(it->second.id)) ui->pointerUp(it->second.id, it->second.at);
+        if (ui && ui->pointerIsDown(it->second.id)) feed(pointer(Kind::PointerUp, it->second.id, it->second.at));
         held_.erase(it);
         return;
     }
@@ -398,7 +445,7 @@ void ScriptRunner::pressOnScreen(const ScriptCommand& c) {
     if (!target) return fail(c, "'" + path + "' has no control to " + c.verb);
     if (!ui) return fail(c, "no on-screen UI in this run to " + c.verb + " '" + path + "' (press presses by path)");
     if (!o->activeInHierarchy()) return fail(c, "cannot " + c.verb + " '" + path + "': it is hidden (inactive)");
-    ui->layout(); // the screen as it stands, controls shown this frame included
+    feed({Kind::Layout}); // the screen as it stands, controls shown this frame included
     auto* rt = o->getComponent<ui::RectTransform>();
     if (!rt || rt->layoutFrame() != Time::frameCount())
         return fail(c, "cannot " + c.verb + " '" + path + "': it is not on a shown canvas");
@@ -415,12 +462,12 @@ void ScriptRunner::pressOnScreen(const ScriptCommand& c) {
         return fail(c, "cannot " + c.verb + " '" + path + "': the touch at " + pixels(at) + " is taken by " + what);
     }
     int id = nextFinger_++;
-    ui->pointerDown(id, at);
+    feed(pointer(Kind::PointerDown, id, at));
     if (ui->pointerOwner(id) != target) {
-        ui->pointerUp(id, at);
+        feed(pointer(Kind::PointerUp, id, at));
         return fail(c, "'" + path + "' refused the " + c.verb + " (not interactable)");
     }
-    if (c.verb == "tap") ui->pointerUp(id, at);
+    if (c.verb == "tap") feed(pointer(Kind::PointerUp, id, at));
     else held_[path] = HeldFinger{id, at};
 }
 

@@ -3,6 +3,7 @@
 
 #include <glm/glm.hpp>
 
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -15,11 +16,29 @@ struct ScriptError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+struct ScriptVerb;
+
 struct ScriptCommand {
     int line = 0;
     std::string verb;              // "wait", "tap", "assert", ...
     std::vector<std::string> args; // words, quoted strings unquoted
     std::string rest;              // raw text after "==" for value comparisons
+    const ScriptVerb* row = nullptr; // the verb's row in ScriptRunner::verbs(), set by parse
+};
+
+class ScriptRunner;
+struct ScriptCheck;
+
+// One verb of the language: its words, its checks before the run, what it does and its help.
+struct ScriptVerb {
+    std::string name;
+    int minArgs = 0, maxArgs = 0; // -1: any number
+    std::string usage;            // "wait SECONDS"
+    std::string help;             // one line for --help-script and the README
+    // Throws ScriptError for a line that cannot run; arity is checked before.
+    std::function<void(const ScriptCheck&)> check;
+    // Returns false while the command waits (it is run again next frame).
+    std::function<bool(ScriptRunner&, const ScriptCommand&)> run;
 };
 
 // A line-based scenario (the language is described in the README). Parsed completely before the
@@ -40,14 +59,19 @@ public:
     ScriptRunner& operator=(const ScriptRunner&) = delete;
     void pollInput() override;
 
+    // The language, one row a verb, in the order the help lists them.
+    static const std::vector<ScriptVerb>& verbs();
+    static const ScriptVerb* findVerb(const std::string& name);
+    // Every verb with its usage and help, as --help-script prints it.
+    static std::string verbHelp();
+
     bool finished() const { return next_ >= script_.commands.size() || quit_; }
     bool failed() const { return !failure_.empty(); }
     const std::string& failure() const { return failure_; }
     bool quitRequested() const { return quit_; }
 
 private:
-    // Returns false when the command waits (it is run again next frame).
-    bool run(const ScriptCommand& c);
+    bool wait(const ScriptCommand& c);
     void fail(const ScriptCommand& c, const std::string& why);
     bool assertion(const ScriptCommand& c);
     // tap/hold/release: a finger at the centre of the control's rect, through the UI's hit test.

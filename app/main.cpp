@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 #include "app/GameApp.h"
+#include "app/ScriptRunner.h"
 
 #include <iostream>
 
@@ -12,6 +13,10 @@ int main(int argc, char** argv) {
     }
     if (parsed.options.help) {
         std::cout << iw::app::usage();
+        return 0;
+    }
+    if (parsed.options.helpScript) {
+        std::cout << iw::app::ScriptRunner::verbHelp();
         return 0;
     }
     if (parsed.options.version) {

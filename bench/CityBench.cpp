@@ -8,8 +8,8 @@
 #include "engine/platform/Window.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
-#include "game/levels/CityBuilder.h"
-#include "game/levels/CityPlan.h"
+#include "game/city/CityBuilder.h"
+#include "game/city/CityPlan.h"
 #include "game/levels/CityPreview.h"
 
 #include <benchmark/benchmark.h>

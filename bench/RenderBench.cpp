@@ -4,9 +4,11 @@
 #include "engine/platform/Window.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Fog.h"
+#include "engine/render/GraphicsSettings.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/PointLight.h"
 #include "engine/render/Renderer.h"
 
 #include <benchmark/benchmark.h>
@@ -35,7 +37,7 @@ struct Gl {
 };
 
 // Init: a grid of blocks of varied boxes (buildings and kerbs), a camera over the streets.
-std::vector<Transform*> buildCity(Scene& scene, int boxes, int animated, int particles) {
+std::vector<Transform*> buildCity(Scene& scene, int boxes, int animated, int particles, int lights = 0) {
     const Color palette[] = {{0.90f, 0.80f, 0.62f}, {0.82f, 0.48f, 0.36f}, {0.95f, 0.92f, 0.84f},
                              {0.38f, 0.66f, 0.68f}, {0.60f, 0.66f, 0.74f}};
     auto windows = Texture::find("windows");
@@ -75,6 +77,14 @@ std::vector<Transform*> buildCity(Scene& scene, int boxes, int animated, int par
             ps->play();
         }
     }
+    // Fires along the street in front of the camera, each lighting a few blocks.
+    for (int i = 0; i < lights; ++i) {
+        GameObject* o = scene.createObject("Lamp");
+        o->transform().setPosition({static_cast<float>(i % 4) * 8.0f - 12.0f, 1.5f, static_cast<float>(i / 4) * 16.0f - 8.0f});
+        auto* l = o->addComponent<PointLight>();
+        l->range = 14.0f;
+        l->intensity = 2.0f;
+    }
     GameObject* sun = scene.createObject("Sun");
     sun->transform().setEulerAngles({40, 120, 0});
     sun->addComponent<Light>();
@@ -86,7 +96,7 @@ std::vector<Transform*> buildCity(Scene& scene, int boxes, int animated, int par
     return moving;
 }
 
-void cityFrame(benchmark::State& state, int boxes, int animated, int particles, bool instancing) {
+void cityFrame(benchmark::State& state, int boxes, int animated, int particles, bool instancing, int lights = 0) {
     Gl& gl = Gl::get();
     if (!gl.renderer) {
         state.SkipWithError("no GL context");
@@ -94,7 +104,7 @@ void cityFrame(benchmark::State& state, int boxes, int animated, int particles, 
     }
     Time::reset();
     Engine engine;
-    engine.setSceneBuilder([&](Scene& s, const std::string&) { buildCity(s, boxes, animated, particles); });
+    engine.setSceneBuilder([&](Scene& s, const std::string&) { buildCity(s, boxes, animated, particles, lights); });
     Scene& scene = engine.loadSceneNow("city");
     std::vector<Transform*> moving;
     for (GameObject* r : scene.roots())
@@ -120,6 +130,8 @@ void cityFrame(benchmark::State& state, int boxes, int animated, int particles, 
     state.counters["objectsDrawn"] = st.objectsDrawn;
     state.counters["culled"] = st.objectsCulled;
     state.counters["particles"] = st.particles;
+    state.counters["bloomDrawCalls"] = st.bloomDrawCalls;
+    state.counters["pointLights"] = st.pointLights;
     engine.removeSystem(gl.renderer.get());
     gl.renderer->setInstancing(true);
 }
@@ -131,6 +143,23 @@ void BM_City3000With50AnimatedAnd300Particles(benchmark::State& s) { cityFrame(s
 BENCHMARK(BM_City5000Boxes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_City5000BoxesNoInstancing)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_City3000With50AnimatedAnd300Particles)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The cost of each picture-quality switch on its own: shadows, bloom, point lights (arg: 0 off,
+// 1 on; 8 fires for the lights), the rest as the high preset.
+template <int Which>
+void BM_City3000Switch(benchmark::State& s) {
+    const GraphicsSettings saved = GraphicsSettings::current();
+    GraphicsSettings g = GraphicsSettings::forPreset(GraphicsSettings::Quality::High);
+    const bool on = s.range(0) != 0;
+    if (Which == 0) g.shadows = on;
+    if (Which == 1) g.bloom = on;
+    GraphicsSettings::set(g);
+    cityFrame(s, 3000, 0, 0, true, Which == 2 && on ? 8 : 0);
+    GraphicsSettings::set(saved);
+}
+BENCHMARK(BM_City3000Switch<0>)->Name("BM_City3000Shadows")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_City3000Switch<1>)->Name("BM_City3000Bloom")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_City3000Switch<2>)->Name("BM_City3000PointLights")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
 

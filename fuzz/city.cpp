@@ -1,5 +1,5 @@
 // The city layout.
-#include "game/levels/CityLayout.h"
+#include "game/city/CityLayout.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -29,7 +29,9 @@ seed scene "$IRONWING_ROOT"/assets/scenes/**/*.json "$IRONWING_ROOT"/assets/pref
 seed bindings "$IRONWING_ROOT"/assets/input/*.json
 seed city "$IRONWING_ROOT"/assets/city/*.json
 seed settings "$IRONWING_ROOT"/assets/settings.json
+seed options "$IRONWING_ROOT"/fuzz/seeds/options/*
 seed script "$IRONWING_ROOT"/tests/app/scripts/*.txt
+seed replay "$IRONWING_ROOT"/fuzz/seeds/replay/*
 mkdir -p "$out/crashes" "$out/logs"
 
 run() {
@@ -40,7 +42,7 @@ run() {
     >"$out/logs/$target.log" 2>&1
 }
 
-targets=(store scene bindings city settings script)
+targets=(store scene bindings city settings options script replay)
 pids=()
 for t in "${targets[@]}"; do
   run "$t" &

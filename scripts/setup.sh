@@ -8,7 +8,7 @@ IRONWING_PACKAGES=(
   libsdl2-dev libepoxy-dev libbullet-dev libopenal-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   nlohmann-json3-dev libglm-dev libstb-dev libspdlog-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
   fonts-dejavu-core fonts-lato fonts-bebas-neue xdg-utils
   clang libclang-rt-14-dev
 )

@@ -61,6 +61,9 @@ public:
     void frame(double realDelta);
     void requestQuit() { quit_ = true; }
     bool quitRequested() const { return quit_; }
+    // Game time not yet spent on fixed steps; a replay starts with its original's.
+    double fixedAccumulator() const { return fixedAccumulator_; }
+    void setFixedAccumulator(double seconds) { fixedAccumulator_ = seconds; }
 
 private:
     void switchScene(const std::string& name);

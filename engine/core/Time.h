@@ -28,6 +28,17 @@ public:
     static void setInFixedStep(bool on) { s_.inFixed = on; }
     static void advanceFixed() { s_.fixedTime += kFixedDeltaTime; }
     static void reset();
+    // The clock between frames, so a replayed attempt starts where its original did.
+    struct Clock {
+        double time = 0, unscaledTime = 0, fixedTime = 0;
+        float timeScale = 1.0f;
+        int64_t frame = 0;
+    };
+    static Clock clock() { return {s_.time, s_.unscaledTime, s_.fixedTime, s_.timeScale, s_.frame}; }
+    static void setClock(const Clock& c) {
+        s_.time = c.time, s_.unscaledTime = c.unscaledTime, s_.fixedTime = c.fixedTime;
+        s_.timeScale = c.timeScale, s_.frame = c.frame;
+    }
 
 private:
     struct State {

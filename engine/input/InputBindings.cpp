@@ -251,7 +251,9 @@ bool InputBindings::keyHeld(const std::string& key) const { return keys_.count(l
 
 void InputBindings::keyDown(const std::string& key) {
     std::string k = lower(key);
-    if (!keys_.insert(k).second) return; // auto-repeat
+    if (keys_.count(k)) return; // auto-repeat
+    if (capture && capture(k, false)) return;
+    keys_.insert(k);
     sourceChanged(k, false, true);
     if (onKeyPressed) onKeyPressed(k);
 }
@@ -263,6 +265,7 @@ void InputBindings::keyUp(const std::string& key) {
 }
 
 void InputBindings::padButton(const std::string& button, bool down) {
+    if (down && !buttons_.count(button) && capture && capture(button, true)) return;
     bool changed = down ? buttons_.insert(button).second : buttons_.erase(button) > 0;
     if (changed) sourceChanged(button, true, down);
 }

@@ -96,6 +96,9 @@ public:
     bool keyHeld(const std::string& key) const;
     // Called with the lower-case name of each key that goes down (not on auto-repeat).
     std::function<void(const std::string&)> onKeyPressed;
+    // While set, sees every key and pad button going down first (lower-case key names, `pad`
+    // for pad buttons); returning true takes it, so it acts on nothing else (rebinding).
+    std::function<bool(const std::string& name, bool pad)> capture;
 
     void lateFrame() override;
     void sceneWillUnload(Scene&) override { releaseAll(); }

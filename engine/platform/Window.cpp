@@ -7,35 +7,21 @@
 
 namespace iw {
 
-WindowOptions WindowOptions::fromArgs(const std::vector<std::string>& args, WindowOptions o) {
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--fullscreen") {
-            o.fullscreen = true;
-        } else if (a == "--windowed") {
-            o.fullscreen = false;
-        } else if (a == "--window") {
-            if (i + 1 >= args.size()) throw std::invalid_argument("--window needs a size such as 1280x720");
-            const std::string& s = args[++i];
-            size_t x = s.find('x');
-            int w = 0, h = 0;
-            try {
-                if (x == std::string::npos) throw std::invalid_argument(s);
-                size_t usedW = 0, usedH = 0;
-                w = std::stoi(s.substr(0, x), &usedW);
-                h = std::stoi(s.substr(x + 1), &usedH);
-                if (usedW != x || usedH != s.size() - x - 1) throw std::invalid_argument(s);
-            } catch (const std::logic_error&) {
-                throw std::invalid_argument("--window expects WIDTHxHEIGHT, got '" + s + "'");
-            }
-            if (w < 64 || h < 64 || w > 16384 || h > 16384)
-                throw std::invalid_argument("--window size out of range: '" + s + "'");
-            o.width = w;
-            o.height = h;
-            o.fullscreen = false;
-        }
+std::pair<int, int> WindowOptions::parseSize(const std::string& s) {
+    size_t x = s.find('x');
+    int w = 0, h = 0;
+    try {
+        if (x == std::string::npos) throw std::invalid_argument(s);
+        size_t usedW = 0, usedH = 0;
+        w = std::stoi(s.substr(0, x), &usedW);
+        h = std::stoi(s.substr(x + 1), &usedH);
+        if (usedW != x || usedH != s.size() - x - 1) throw std::invalid_argument(s);
+    } catch (const std::logic_error&) {
+        throw std::invalid_argument("expects WIDTHxHEIGHT, got '" + s + "'");
     }
-    return o;
+    if (w < 64 || h < 64 || w > 16384 || h > 16384)
+        throw std::invalid_argument("size out of range (64 to 16384 a side): '" + s + "'");
+    return {w, h};
 }
 
 std::unique_ptr<Window> Window::headless(int width, int height) {
@@ -75,6 +61,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o) {
                           "); run with --headless");
     SDL_GL_MakeCurrent(w->window_, w->context_);
     SDL_GL_SetSwapInterval(o.vsync ? 1 : 0);
+    w->swapInterval_ = o.vsync ? 1 : 0;
     w->fullscreen_ = o.fullscreen;
     log::info("window {}x{} ({}), GL {} on {}", o.width, o.height, SDL_GetCurrentVideoDriver(),
               reinterpret_cast<const char*>(glGetString(GL_VERSION)),
@@ -147,6 +134,14 @@ void Window::makeCurrent() {
 
 void Window::swap() {
     if (window_) SDL_GL_SwapWindow(window_);
+}
+
+void Window::setVsync(bool on) {
+    int want = on ? 1 : 0;
+    if (!context_ || want == swapInterval_) return;
+    makeCurrent();
+    if (SDL_GL_SetSwapInterval(want) != 0) log::warn("cannot turn vsync {}: {}", on ? "on" : "off", SDL_GetError());
+    swapInterval_ = want;
 }
 
 void Window::keepScreenAwake(bool on) {

@@ -27,9 +27,9 @@ struct WindowOptions {
     // Not shown on screen: screenshots, tests, benchmarks (pairs with SDL_VIDEODRIVER=offscreen).
     bool hidden = false;
 
-    // Reads --window WxH, --fullscreen and --windowed; other arguments are left for the caller.
-    // Throws std::invalid_argument on a malformed size.
-    static WindowOptions fromArgs(const std::vector<std::string>& args, WindowOptions defaults);
+    // A window size such as "1280x720" (64 to 16384 a side). Throws std::invalid_argument with
+    // the reason on a malformed or out-of-range size.
+    static std::pair<int, int> parseSize(const std::string& size);
 };
 
 // The game's window with its OpenGL 3.3 core context, or its headless twin that has neither and
@@ -59,6 +59,8 @@ public:
 
     void makeCurrent();
     void swap();
+    // Waits for the display's refresh on swap (true) or not; asked again only when it changes.
+    void setVsync(bool on);
     // Stops the screen saver and display sleep while the game plays (touch games have no
     // keyboard activity to keep it awake).
     void keepScreenAwake(bool on);
@@ -84,6 +86,7 @@ private:
     bool focused_ = true;
     bool keepAwake_ = false;
     bool ownsVideo_ = false;
+    int swapInterval_ = -1;
 };
 
 } // namespace iw

@@ -19,18 +19,24 @@ GraphicsSettings GraphicsSettings::forPreset(Quality q, const GraphicsSettings& 
         s.ambientOcclusion = false;
         s.bloom = false;
         s.particleDensity = 0.35f;
+        s.clouds = false;
+        s.viewDistance = 350.0f;
         break;
     case Quality::Medium:
         s.shadows = true;
         s.ambientOcclusion = false;
         s.bloom = true;
         s.particleDensity = 0.7f;
+        s.clouds = true;
+        s.viewDistance = 0.0f;
         break;
     case Quality::High:
         s.shadows = true;
         s.ambientOcclusion = true;
         s.bloom = true;
         s.particleDensity = 1.0f;
+        s.clouds = true;
+        s.viewDistance = 0.0f;
         break;
     }
     return s;
@@ -40,6 +46,8 @@ GraphicsSettings GraphicsSettings::clamped() const {
     GraphicsSettings s = *this;
     s.renderScale = std::isfinite(s.renderScale) ? std::clamp(s.renderScale, 0.5f, 1.0f) : 1.0f;
     s.particleDensity = std::isfinite(s.particleDensity) ? std::clamp(s.particleDensity, 0.0f, 1.0f) : 1.0f;
+    if (!std::isfinite(s.viewDistance) || s.viewDistance <= 0.0f) s.viewDistance = 0.0f;
+    else s.viewDistance = std::clamp(s.viewDistance, 100.0f, 10000.0f);
     if (s.frameRateCap != 0 && s.frameRateCap != 30 && s.frameRateCap != 60) s.frameRateCap = 60;
     return s;
 }

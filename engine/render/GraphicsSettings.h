@@ -16,13 +16,18 @@ struct GraphicsSettings {
     bool ambientOcclusion = true;
     bool bloom = true;
     float particleDensity = 1.0f;  // 0–1: share of particles a system emits
+    bool clouds = true;            // the sky's cloud layer (a noise sum on every sky pixel)
+    // Metres the 3D reaches, the fog closing in before; small things far off are left out too.
+    // 0: as far as the camera sees.
+    float viewDistance = 0.0f;
     int frameRateCap = 60;         // 30, 60 or 0 (unlimited)
     bool vsync = true;
 
     // The switches of a preset; render scale, frame-rate cap and vsync are kept as they are.
     static GraphicsSettings forPreset(Quality q, const GraphicsSettings& keep);
     static GraphicsSettings forPreset(Quality q);
-    // Ranges enforced: scale 0.5–1, density 0–1, cap one of 0/30/60 (else 60).
+    // Ranges enforced: scale 0.5–1, density 0–1, view distance 0 or 100–10000, cap one of
+    // 0/30/60 (else 60).
     GraphicsSettings clamped() const;
 
     static const char* name(Quality q);        // "low", "medium", "high"

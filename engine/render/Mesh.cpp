@@ -61,6 +61,8 @@ unsigned Mesh::vertexArray() {
         glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, normal)));
         glEnableVertexAttribArray(2);
         glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, uv)));
+        glEnableVertexAttribArray(9);
+        glVertexAttribPointer(9, 1, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, occlusion)));
         uploadedVersion_ = version_;
     }
     return vao_;
@@ -303,7 +305,7 @@ std::shared_ptr<Mesh> merge(const std::vector<Part>& parts) {
         uint32_t base = static_cast<uint32_t>(out->vertices.size());
         for (const Vertex& v : part.mesh->vertices)
             out->vertices.push_back({glm::vec3(part.matrix * glm::vec4(v.position, 1.0f)),
-                                     glm::normalize(normalMatrix * v.normal), v.uv});
+                                     glm::normalize(normalMatrix * v.normal), v.uv, v.occlusion});
         for (size_t i = 0; i < part.mesh->indices.size(); i += 3) {
             uint32_t a = part.mesh->indices[i], bb = part.mesh->indices[i + 1], c = part.mesh->indices[i + 2];
             if (mirrored) std::swap(bb, c);

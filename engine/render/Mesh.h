@@ -11,6 +11,7 @@ struct Vertex {
     glm::vec3 position{0.0f};
     glm::vec3 normal{0.0f, 1.0f, 0.0f};
     glm::vec2 uv{0.0f};
+    float occlusion = 1.0f; // baked ambient light reaching the vertex: 1 open, 0 shut in
 };
 
 // Axis-aligned box; empty while min > max.
@@ -78,6 +79,22 @@ struct Part {
     glm::mat4 matrix{1.0f};
 };
 std::shared_ptr<Mesh> merge(const std::vector<Part>& parts);
+
+// Bakes ambient occlusion into the vertices of meshes that stand together (batched scenery,
+// in world space): each vertex looks out over its hemisphere through a coarse voxel grid of all
+// their triangles, so wall feet, inner corners and the pavement along a wall come out darker.
+struct OcclusionBake {
+    float cell = 1.0f;       // voxel size, metres
+    float reach = 6.0f;      // how far a vertex looks, metres
+    float strength = 0.75f;  // how dark a fully enclosed vertex gets
+    bool ground = true;      // everything below groundHeight is solid
+    float groundHeight = 0.0f;
+    // Vertices higher than this above the ground keep full light and cost nothing: street
+    // level is where the shading shows, and a whole city must bake in a few tens of ms.
+    float upTo = 1e9f;
+};
+// `receive` get the shading; `block` (which may list them again) cast it.
+void bakeOcclusion(const std::vector<Mesh*>& receive, const std::vector<const Mesh*>& block, const OcclusionBake& how = {});
 
 // The shared unit mesh of a named shape ("box", "sphere", "cylinder", "cone", "capsule",
 // "plane", "quad"); nullptr for an unknown name.

@@ -1,4 +1,5 @@
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/GraphicsSettings.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -176,14 +177,19 @@ void ParticleSystem::simulate(float dt) {
     if (!playing_) return;
 
     cycleTime_ += dt;
+    // The graphics setting thins every system alike; a burst keeps at least one particle, so
+    // no effect vanishes at a low density.
+    const float density = GraphicsSettings::current().particleDensity;
     auto fireBursts = [&] {
         while (nextBurst_ < bursts.size() && bursts[nextBurst_].x <= cycleTime_) {
-            if (emitting_) emit(static_cast<int>(bursts[nextBurst_].y));
+            int count = static_cast<int>(bursts[nextBurst_].y);
+            if (emitting_ && count > 0 && density > 0.0f)
+                emit(std::max(1, static_cast<int>(std::lround(static_cast<float>(count) * density))));
             ++nextBurst_;
         }
     };
     if (emitting_) {
-        emitDebt_ += rateOverTime * dt;
+        emitDebt_ += rateOverTime * density * dt;
         int n = static_cast<int>(emitDebt_);
         emitDebt_ -= static_cast<float>(n);
         emit(n);

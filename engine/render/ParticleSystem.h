@@ -53,6 +53,8 @@ public:
     // Stops emitting; live particles run out (or vanish with clear).
     void stop(bool clear = false);
     void clear() { particles_.clear(); }
+    // Exactly `count` (up to maxParticles); the rate and bursts follow the graphics settings'
+    // particle density, an explicit emit does not.
     void emit(int count);
     void setEmissionEnabled(bool on) { emitting_ = on; }
     bool isEmitting() const { return emitting_ && playing_; }

@@ -6,9 +6,11 @@
 #include "engine/render/Fog.h"
 #include "engine/render/Frustum.h"
 #include "engine/render/Gpu.h"
+#include "engine/render/GraphicsSettings.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/PointLight.h"
 #include "engine/render/PostProcessProfile.h"
 #include "engine/render/Shaders.h"
 
@@ -138,14 +140,68 @@ glm::u8vec4 Image::at(int x, int y) const {
     return {rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]};
 }
 
+constexpr int kMaxPointLights = 8;
+
+// A colour texture with an optional depth buffer to draw into.
+struct Target {
+    GLuint fbo = 0, color = 0, depth = 0;
+    glm::ivec2 size{0};
+
+    void release() {
+        if (fbo) glDeleteFramebuffers(1, &fbo);
+        if (color) glDeleteTextures(1, &color);
+        if (depth) glDeleteRenderbuffers(1, &depth);
+        *this = {};
+    }
+    // Remade only when the size changes.
+    void ensure(glm::ivec2 s, bool withDepth) {
+        if (fbo && s == size) return;
+        release();
+        size = s;
+        glGenTextures(1, &color);
+        glBindTexture(GL_TEXTURE_2D, color);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, s.x, s.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glGenFramebuffers(1, &fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+        if (withDepth) {
+            glGenRenderbuffers(1, &depth);
+            glBindRenderbuffer(GL_RENDERBUFFER, depth);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, s.x, s.y);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+        }
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            throw std::runtime_error("frame buffer incomplete");
+    }
+};
+
 struct Renderer::Impl {
-    Program lit, depth, sky, particle, post, fadeProg;
+    Program lit, depth, sky, particle, post, fadeProg, bloomDown, bloomBlur, bloomAdd;
     GLuint emptyVao = 0, instanceVbo = 0, particleVao = 0, particleVbo = 0;
     GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
     GLuint copyFbo = 0, copyColor = 0;
     GLuint shadowFbo = 0, shadowTex = 0;
     int shadowSize = 0;
     glm::ivec2 size{0};
+    // The 3D below render scale 1, scaled up into the frame before the UI.
+    Target world;
+    Target bloom[2];
+    // The target the screen cameras draw into this frame and its size.
+    GLuint worldFbo = 0, worldColorTex = 0;
+    glm::ivec2 worldSize{0};
+    Target worldCopy;
+    GraphicsSettings settings;
+    struct Lamp {
+        glm::vec3 position;
+        float range;
+        glm::vec3 color;
+    };
+    std::vector<Lamp> lamps;
+    float viewFar = 0.0f; // the camera's far plane as the view distance cut it, 0 when not
     std::vector<Item> items;
     std::vector<Instance> instances;
     std::vector<ParticleInstance> particleInstances;
@@ -240,6 +296,27 @@ struct Renderer::Impl {
         }
     }
 
+    // The point lights that reach into this camera's view, nearest first, at most a handful.
+    void pickLamps(const Frustum& f, const glm::vec3& eye) {
+        lamps.clear();
+        for (PointLight* l : PointLight::live()) {
+            if (!l->gameObject().activeInHierarchy() || l->range <= 0.0f) continue;
+            float k = l->currentIntensity();
+            if (k <= 0.0f) continue;
+            glm::vec3 p = l->position();
+            Bounds b;
+            b.add(p - glm::vec3(l->range));
+            b.add(p + glm::vec3(l->range));
+            if (!f.intersects(b)) continue;
+            lamps.push_back({p, l->range, rgb(l->color) * k});
+        }
+        std::sort(lamps.begin(), lamps.end(), [&](const Lamp& a, const Lamp& b) {
+            return glm::distance(a.position, eye) - a.range < glm::distance(b.position, eye) - b.range;
+        });
+        if (lamps.size() > static_cast<size_t>(kMaxPointLights)) lamps.resize(kMaxPointLights);
+        stats->pointLights += static_cast<int>(lamps.size());
+    }
+
     void bindInstances(Mesh& mesh, size_t first) {
         glBindVertexArray(mesh.vertexArray());
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
@@ -284,6 +361,7 @@ struct Renderer::Impl {
                 prog->set("uUvTransform", glm::vec4(m.tiling, m.offset));
                 prog->set("uWorldUvScale", m.worldUvScale);
                 prog->set("uUnlit", m.unlit ? 1.0f : 0.0f);
+                prog->set("uTransparent", m.transparent ? 1.0f : 0.0f);
             }
             bindInstances(*list[i]->mesh, i);
             stats->triangles += static_cast<int64_t>(list[i]->mesh->indexCount() / 3) * static_cast<int64_t>(j - i);
@@ -381,7 +459,24 @@ struct Renderer::Impl {
         lit.set("uCameraPosition", cam.transform().position());
         Fog* fog = Fog::current();
         lit.set("uFog", fog ? glm::vec4(rgb(fog->color), 1.0f) : glm::vec4(0.0f));
-        lit.set("uFogRange", fog ? glm::vec2(fog->start, fog->end) : glm::vec2(0.0f));
+        glm::vec2 fogRange = fog ? glm::vec2(fog->start, fog->end) : glm::vec2(0.0f);
+        if (fog && viewFar > 0.0f && fogRange.y > viewFar * 0.95f) {
+            fogRange.y = viewFar * 0.95f;
+            fogRange.x = std::min(fogRange.x, fogRange.y * 0.4f);
+        }
+        lit.set("uFogRange", fogRange);
+        lit.set("uOcclusion", settings.ambientOcclusion ? 1.0f : 0.0f);
+        lit.set("uPointCount", static_cast<int>(lamps.size()));
+        if (!lamps.empty()) {
+            glm::vec4 pos[kMaxPointLights];
+            glm::vec3 col[kMaxPointLights];
+            for (size_t i = 0; i < lamps.size(); ++i) {
+                pos[i] = glm::vec4(lamps[i].position, lamps[i].range);
+                col[i] = lamps[i].color;
+            }
+            glUniform4fv(lit.loc("uPointPosition[0]"), static_cast<GLsizei>(lamps.size()), glm::value_ptr(pos[0]));
+            glUniform3fv(lit.loc("uPointColor[0]"), static_cast<GLsizei>(lamps.size()), glm::value_ptr(col[0]));
+        }
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, shadowReady ? shadowTex : 0);
     }
@@ -407,7 +502,9 @@ struct Renderer::Impl {
                 std::sort(particleInstances.begin(), particleInstances.end(), [&](const ParticleInstance& a, const ParticleInstance& b) {
                     return glm::length(glm::vec3(a.positionSize) - eye) > glm::length(glm::vec3(b.positionSize) - eye);
                 });
-            glBlendFunc(GL_SRC_ALPHA, ps->additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+            // Alpha holds the glow weight: added light glows, smoke hides the glow behind it.
+            if (ps->additive) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ONE, GL_ONE);
+            else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE_MINUS_SRC_ALPHA);
             glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
             glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleInstances.size() * sizeof(ParticleInstance)),
                          particleInstances.data(), GL_STREAM_DRAW);
@@ -432,7 +529,8 @@ struct Renderer::Impl {
         switch (cam.clearFlags) {
         case ClearFlags::Sky:
         case ClearFlags::SolidColor:
-            glClearColor(cam.backgroundColor.r, cam.backgroundColor.g, cam.backgroundColor.b, 1.0f);
+            // Alpha is the glow weight while a screen camera draws: the background does not glow.
+            glClearColor(cam.backgroundColor.r, cam.backgroundColor.g, cam.backgroundColor.b, toScreen ? 0.0f : 1.0f);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             break;
         case ClearFlags::DepthOnly:
@@ -442,6 +540,13 @@ struct Renderer::Impl {
             break;
         }
         glm::mat4 view = cam.viewMatrix(), proj = cam.projectionMatrix(aspect), viewProj = proj * view;
+        // A shorter view distance (low quality) cuts what is drawn; the fog closes in before it.
+        viewFar = 0.0f;
+        if (toScreen && settings.viewDistance > 0.0f && !cam.orthographic && cam.farClipPlane > settings.viewDistance) {
+            viewFar = settings.viewDistance;
+            proj = glm::perspectiveLH_NO(glm::radians(cam.fieldOfView), aspect, cam.nearClipPlane, viewFar);
+            viewProj = proj * view;
+        }
         if (cam.clearFlags == ClearFlags::Sky) {
             glDisable(GL_DEPTH_TEST);
             glDepthMask(GL_FALSE);
@@ -452,6 +557,7 @@ struct Renderer::Impl {
             sky.set("uGround", rgb(cam.skyGround));
             sky.set("uSunDirection", sun.direction);
             sky.set("uSunColor", sun.color);
+            sky.set("uClouds", settings.clouds ? 1.0f : 0.0f);
             Fog* skyFog = Fog::current();
             sky.set("uFog", skyFog ? glm::vec4(rgb(skyFog->color), 1.0f) : glm::vec4(0.0f));
             glBindVertexArray(emptyVao);
@@ -461,11 +567,22 @@ struct Renderer::Impl {
         }
 
         Frustum f(viewProj);
+        pickLamps(f, cam.transform().position());
         std::vector<const Item*> opaque, transparent;
+        glm::vec3 eyePos = cam.transform().position();
         for (const Item& it : items) {
             if (!f.intersects(it.bounds)) {
                 ++stats->objectsCulled;
                 continue;
+            }
+            // With a view distance set, small things far off (under 1/80 of their distance
+            // across) are left out too: on a software rasteriser vertices are serial work.
+            if (viewFar > 0.0f) {
+                float across = glm::length(it.bounds.extents()) * 2.0f;
+                if (across * 80.0f < glm::distance(it.bounds.center(), eyePos)) {
+                    ++stats->objectsCulled;
+                    continue;
+                }
             }
             (it.material->transparent ? transparent : opaque).push_back(&it);
         }
@@ -487,7 +604,7 @@ struct Renderer::Impl {
         drawParticles(view, proj, eye);
         if (!transparent.empty()) {
             glEnable(GL_BLEND);
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
             glDepthMask(GL_FALSE);
             setLitUniforms(cam, viewProj);
             drawRuns(transparent, &lit, stats->drawCalls);
@@ -495,6 +612,13 @@ struct Renderer::Impl {
             glDisable(GL_BLEND);
         }
         glDisable(GL_CULL_FACE);
+        if (toScreen && settings.bloom) bloomPass(px);
+        // The glow weight has been used: a later camera on top starts from none; a texture
+        // target is opaque.
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+        glClearColor(0, 0, 0, toScreen ? 0.0f : 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         if (toScreen)
             if (auto* profile = cam.gameObject().getComponent<PostProcessProfile>(); profile && profile->isActiveAndEnabled() && profile->anyEffect())
                 postProcess(*profile, px);
@@ -502,23 +626,84 @@ struct Renderer::Impl {
     }
 
     void postProcess(const PostProcessProfile& p, const glm::ivec4& px) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, copyFbo);
+        GLuint copy = copyFbo, copyTex = copyColor;
+        if (worldFbo != sceneFbo) {
+            worldCopy.ensure(worldSize, false);
+            copy = worldCopy.fbo;
+            copyTex = worldCopy.color;
+        }
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, worldFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, copy);
         glBlitFramebuffer(px.x, px.y, px.x + px.z, px.y + px.w, px.x, px.y, px.x + px.z, px.y + px.w, GL_COLOR_BUFFER_BIT,
                           GL_NEAREST);
-        glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, worldFbo);
         glDisable(GL_DEPTH_TEST);
         post.use();
         glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, copyColor);
+        glBindTexture(GL_TEXTURE_2D, copyTex);
         post.set("uSource", 0);
-        post.set("uRegion", glm::vec4(static_cast<float>(px.x) / size.x, static_cast<float>(px.y) / size.y,
-                                      static_cast<float>(px.z) / size.x, static_cast<float>(px.w) / size.y));
+        const glm::vec2 ws(worldSize);
+        post.set("uRegion", glm::vec4(static_cast<float>(px.x) / ws.x, static_cast<float>(px.y) / ws.y,
+                                      static_cast<float>(px.z) / ws.x, static_cast<float>(px.w) / ws.y));
         post.set("uChromatic", p.chromaticAberration ? 0.012f * p.chromaticIntensity : 0.0f);
         post.set("uVignette", std::clamp(p.vignette, 0.0f, 1.0f));
         glBindVertexArray(emptyVao);
         glDrawArrays(GL_TRIANGLES, 0, 3);
         ++stats->drawCalls;
+    }
+
+    // A soft glow round what the alpha channel marks as emissive: down to a quarter, blurred
+    // both ways there (cheap on a software rasteriser), added back over the camera's viewport.
+    void bloomPass(const glm::ivec4& px) {
+        glm::ivec2 small = glm::max(glm::ivec2(px.z, px.w) / 4, glm::ivec2(1));
+        bloom[0].ensure(small, false);
+        bloom[1].ensure(small, false);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_BLEND);
+        glBindVertexArray(emptyVao);
+        glActiveTexture(GL_TEXTURE0);
+        const glm::vec2 ws(worldSize);
+        auto draw = [&] {
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+            ++stats->drawCalls;
+            ++stats->bloomDrawCalls;
+        };
+
+        glBindFramebuffer(GL_FRAMEBUFFER, bloom[0].fbo);
+        glViewport(0, 0, small.x, small.y);
+        bloomDown.use();
+        bloomDown.set("uSource", 0);
+        bloomDown.set("uRegion", glm::vec4(static_cast<float>(px.x) / ws.x, static_cast<float>(px.y) / ws.y,
+                                           static_cast<float>(px.z) / ws.x, static_cast<float>(px.w) / ws.y));
+        bloomDown.set("uTexel", glm::vec2(1.0f) / ws);
+        glBindTexture(GL_TEXTURE_2D, worldColorTex);
+        draw();
+
+        bloomBlur.use();
+        bloomBlur.set("uSource", 0);
+        for (int pass = 0; pass < 2; ++pass) {
+            glBindFramebuffer(GL_FRAMEBUFFER, bloom[1 - pass].fbo);
+            glBindTexture(GL_TEXTURE_2D, bloom[pass].color);
+            bloomBlur.set("uStep", pass == 0 ? glm::vec2(1.0f / static_cast<float>(small.x), 0.0f)
+                                             : glm::vec2(0.0f, 1.0f / static_cast<float>(small.y)));
+            draw();
+        }
+
+        glBindFramebuffer(GL_FRAMEBUFFER, worldFbo);
+        glViewport(px.x, px.y, px.z, px.w);
+        glScissor(px.x, px.y, px.z, px.w);
+        glEnable(GL_SCISSOR_TEST);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+        bloomAdd.use();
+        bloomAdd.set("uSource", 0);
+        bloomAdd.set("uIntensity", 0.8f);
+        glBindTexture(GL_TEXTURE_2D, bloom[0].color);
+        draw();
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glDisable(GL_BLEND);
     }
 };
 
@@ -535,6 +720,9 @@ Renderer::Renderer(Window& window) : window_(window) {
     m.particle.build(shaders::particleVertex, shaders::particleFragment);
     m.post.build(shaders::screenVertex, shaders::postFragment);
     m.fadeProg.build(shaders::screenVertex, shaders::fadeFragment);
+    m.bloomDown.build(shaders::screenVertex, shaders::bloomDownFragment);
+    m.bloomBlur.build(shaders::screenVertex, shaders::bloomBlurFragment);
+    m.bloomAdd.build(shaders::screenVertex, shaders::bloomAddFragment);
     glGenVertexArrays(1, &m.emptyVao);
     glGenBuffers(1, &m.instanceVbo);
     glGenVertexArrays(1, &m.particleVao);
@@ -556,7 +744,9 @@ Renderer::~Renderer() {
     if (impl_) {
         window_.makeCurrent();
         Impl& m = *impl_;
-        for (Program* p : {&m.lit, &m.depth, &m.sky, &m.particle, &m.post, &m.fadeProg}) glDeleteProgram(p->id);
+        for (Program* p : {&m.lit, &m.depth, &m.sky, &m.particle, &m.post, &m.fadeProg, &m.bloomDown, &m.bloomBlur, &m.bloomAdd})
+            glDeleteProgram(p->id);
+        for (Target* t : {&m.world, &m.bloom[0], &m.bloom[1], &m.worldCopy}) t->release();
         glDeleteVertexArrays(1, &m.emptyVao);
         glDeleteVertexArrays(1, &m.particleVao);
         GLuint buffers[] = {m.instanceVbo, m.particleVbo};
@@ -611,6 +801,24 @@ void Renderer::drawFrame() {
     window_.makeCurrent();
     glm::ivec2 size = glm::max(window_.drawableSize(), glm::ivec2(1));
     m.createTargets(size);
+    m.settings = GraphicsSettings::current();
+    // The 3D at render scale; the UI keeps the window's full resolution.
+    glm::ivec2 worldSize = size;
+    if (m.settings.renderScale < 0.999f)
+        worldSize = glm::max(glm::ivec2(glm::round(glm::vec2(size) * m.settings.renderScale)), glm::ivec2(1));
+    if (worldSize != size) {
+        m.world.ensure(worldSize, true);
+        m.worldFbo = m.world.fbo;
+        m.worldColorTex = m.world.color;
+    } else {
+        m.world.release();
+        m.worldCopy.release();
+        m.worldFbo = m.sceneFbo;
+        m.worldColorTex = m.sceneColor;
+    }
+    m.worldSize = worldSize;
+    stats_.sceneSize = worldSize;
+    stats_.ambientOcclusion = m.settings.ambientOcclusion;
     m.gather();
 
     std::vector<Camera*> cameras = Camera::drawOrder(Camera::live());
@@ -619,24 +827,40 @@ void Renderer::drawFrame() {
     for (Camera* c : cameras)
         if (c->targetTexture.empty()) reference = c;
     if (!reference && !cameras.empty()) reference = cameras.back();
-    if (reference) m.shadowPass(*reference, reference->aspect(size));
+    // Shadows off in the settings: no shadow pass at all, not just no darkening.
+    if (reference && m.settings.shadows) m.shadowPass(*reference, reference->aspect(size));
     else m.shadowReady = false;
 
-    glBindFramebuffer(GL_FRAMEBUFFER, m.sceneFbo);
-    glViewport(0, 0, size.x, size.y);
     glDisable(GL_SCISSOR_TEST);
     glClearColor(0, 0, 0, 1);
     glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    for (GLuint fbo : {m.sceneFbo, m.worldFbo}) {
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glViewport(0, 0, fbo == m.sceneFbo ? size.x : worldSize.x, fbo == m.sceneFbo ? size.y : worldSize.y);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
 
     for (Camera* cam : cameras) {
         if (auto rt = cam->target()) {
             if (!rt->bind()) continue;
             m.drawCamera(*cam, {rt->width(), rt->height()}, false);
         } else {
-            glBindFramebuffer(GL_FRAMEBUFFER, m.sceneFbo);
-            m.drawCamera(*cam, size, true);
+            glBindFramebuffer(GL_FRAMEBUFFER, m.worldFbo);
+            m.drawCamera(*cam, worldSize, true);
         }
+    }
+    // The finished 3D is opaque (screenshots and the UI's blending see alpha 1).
+    glBindFramebuffer(GL_FRAMEBUFFER, m.worldFbo);
+    glViewport(0, 0, worldSize.x, worldSize.y);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    if (m.worldFbo != m.sceneFbo) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m.worldFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m.sceneFbo);
+        glBlitFramebuffer(0, 0, worldSize.x, worldSize.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_LINEAR);
     }
 
     glBindFramebuffer(GL_FRAMEBUFFER, m.sceneFbo);

@@ -23,6 +23,10 @@ struct RenderStats {
     int particles = 0;
     int cameras = 0;
     int64_t triangles = 0;   // of mesh draws, shadow pass included
+    int bloomDrawCalls = 0;  // glow passes of emissive surfaces
+    int pointLights = 0;     // point lights applied, summed over cameras
+    glm::ivec2 sceneSize{0}; // pixels the 3D was drawn at (the window's at render scale 1)
+    bool ambientOcclusion = false;
 };
 
 // An RGBA picture, top row first.

@@ -12,6 +12,7 @@ layout(location = 5) in vec4 iModel2;
 layout(location = 6) in vec4 iModel3;
 layout(location = 7) in vec4 iColor;
 layout(location = 8) in vec4 iEmission;
+layout(location = 9) in float aOcclusion;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 uniform vec4 uUvTransform;   // tiling xy, offset zw
@@ -22,6 +23,7 @@ out vec2 vUv;
 out vec4 vColor;
 out vec3 vEmission;
 out vec4 vLight;
+out float vOcclusion;
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
     vec4 world = model * vec4(aPosition, 1.0);
@@ -42,6 +44,7 @@ void main() {
     vColor = iColor;
     vEmission = iEmission.rgb;
     vLight = uLightViewProj * world;
+    vOcclusion = aOcclusion;
     gl_Position = uViewProj * world;
 }
 )";
@@ -53,6 +56,7 @@ in vec2 vUv;
 in vec4 vColor;
 in vec3 vEmission;
 in vec4 vLight;
+in float vOcclusion;
 uniform sampler2D uTexture;
 uniform sampler2DShadow uShadowMap;
 uniform vec3 uSunDirection; // the way the light travels
@@ -66,7 +70,13 @@ uniform vec3 uCameraPosition;
 uniform vec4 uFog; // rgb colour, a: 1 when on
 uniform vec2 uFogRange;
 uniform float uUnlit;
-layout(location = 0) out vec4 outColor;
+uniform float uTransparent;
+uniform float uOcclusion; // 1: baked ambient occlusion on
+const int kMaxPointLights = 8;
+uniform int uPointCount;
+uniform vec4 uPointPosition[kMaxPointLights]; // xyz, w: range
+uniform vec3 uPointColor[kMaxPointLights];    // colour times intensity
+layout(location = 0) out vec4 outColor; // a: how much of it glows (emissive), 0 for the rest
 
 float shadowFactor(vec3 n) {
     vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
@@ -98,15 +108,31 @@ void main() {
         float shade = 1.0;
         if (uShadowStrength > 0.0 && ndl > 0.0) shade = mix(1.0, shadowFactor(n), uShadowStrength);
         vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-        color = albedo.rgb * (ambient + uSunColor * ndl * shade);
+        float ao = mix(1.0, vOcclusion, uOcclusion);
+        vec3 light = ambient * ao + uSunColor * ndl * shade * mix(1.0, ao, 0.35);
+        for (int i = 0; i < uPointCount; ++i) {
+            vec3 toLight = uPointPosition[i].xyz - vWorld;
+            float d = length(toLight);
+            float r = d / uPointPosition[i].w;
+            if (r >= 1.0) continue;
+            float fall = (1.0 - r * r);
+            // Slightly wrapped, so the ground under a fire lights up and not only faces toward it.
+            float facing = clamp((dot(n, toLight / max(d, 1e-4)) + 0.25) / 1.25, 0.0, 1.0);
+            light += uPointColor[i] * (fall * fall * facing);
+        }
+        color = albedo.rgb * light;
     }
     color += vEmission;
+    float glow = clamp(max(vEmission.r, max(vEmission.g, vEmission.b)) * 1.2, 0.0, 1.0);
     if (uFog.a > 0.5) {
         float d = distance(vWorld, uCameraPosition);
         float f = clamp((d - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0);
-        color = mix(color, uFog.rgb, f * f * (3.0 - 2.0 * f));
+        float fog = f * f * (3.0 - 2.0 * f);
+        color = mix(color, uFog.rgb, fog);
+        glow *= 1.0 - fog;
     }
-    outColor = vec4(color, albedo.a);
+    // Transparent surfaces blend by their alpha and leave the glow channel alone.
+    outColor = vec4(color, uTransparent > 0.5 ? albedo.a : glow);
 }
 )";
 
@@ -146,6 +172,7 @@ uniform vec3 uGround;
 uniform vec3 uSunDirection;
 uniform vec3 uSunColor;
 uniform vec4 uFog; // rgb, w = 1 when the scene has fog
+uniform float uClouds; // 0: a clear sky, and no noise to work out on every sky pixel
 layout(location = 0) out vec4 outColor;
 float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
 float noise(vec2 p) {
@@ -168,19 +195,34 @@ void main() {
     if (d.y >= 0.0) c = mix(uHorizon, uTop, pow(d.y, 0.55));
     else c = mix(uHorizon, uGround, clamp(-d.y * 6.0, 0.0, 1.0));
     float s = max(dot(d, -uSunDirection), 0.0);
+    float cover = 0.0;
     // Clouds on a layer high above: noise projected on a plane, thinning toward the horizon.
-    if (d.y > 0.0) {
+    if (d.y > 0.0 && uClouds > 0.5) {
         vec2 uv = d.xz / (d.y + 0.12) * 1.3;
         float n = fbm(uv);
-        float cover = smoothstep(0.46, 0.74, n) * smoothstep(0.02, 0.22, d.y);
+        cover = smoothstep(0.46, 0.74, n) * smoothstep(0.02, 0.22, d.y);
         vec3 lit = mix(vec3(0.72, 0.76, 0.84), vec3(1.0), clamp((n - 0.5) * 2.5, 0.0, 1.0));
         lit *= 0.8 + 0.25 * uSunColor + 0.3 * pow(s, 8.0);
         c = mix(c, lit, cover * 0.9);
     }
-    c += uSunColor * (pow(s, 900.0) * 1.4 + pow(s, 12.0) * 0.18);
+    // The sun: a disc about 1.5 degrees across with a darker limb, a tight halo, a wide glow,
+    // and the horizon warming toward it. Clouds dim the disc more than the glow.
+    float disc = smoothstep(0.99962, 0.99972, s);
+    float limb = mix(0.82, 1.0, smoothstep(0.99962, 0.99990, s));
+    vec3 sunTint = uSunColor / max(max(uSunColor.r, max(uSunColor.g, uSunColor.b)), 1e-3);
+    c = mix(c, sunTint * 1.6 * limb, disc * (1.0 - cover * 0.85));
+    c += uSunColor * (pow(s, 180.0) * 0.45 + pow(s, 14.0) * 0.16) * (1.0 - cover * 0.5);
+    vec2 level = d.xz, sunFlat = -uSunDirection.xz;
+    float toward = length(level) > 1e-4 && length(sunFlat) > 1e-4 ? max(dot(normalize(level), normalize(sunFlat)), 0.0) : 0.0;
+    c += uSunColor * vec3(1.0, 0.75, 0.5) * 0.12 * pow(toward, 6.0) * exp(-abs(d.y) * 7.0);
+    float glow = disc * (1.0 - cover) * 0.9 + pow(s, 180.0) * 0.25;
     // The horizon melts into the fog, so the world's far edge is never seen.
-    if (uFog.w > 0.0) c = mix(c, uFog.rgb, exp(-abs(d.y) * 14.0));
-    outColor = vec4(c, 1.0);
+    if (uFog.w > 0.0) {
+        float f = exp(-abs(d.y) * 14.0);
+        c = mix(c, uFog.rgb, f);
+        glow *= 1.0 - f;
+    }
+    outColor = vec4(c, clamp(glow, 0.0, 1.0));
 }
 )";
 
@@ -252,7 +294,7 @@ void main() {
     c.g = texture(uSource, uv).g;
     c.b = texture(uSource, uv - shift).b;
     c *= 1.0 - uVignette * smoothstep(0.2, 0.75, length(fromCenter));
-    outColor = vec4(c, 1.0);
+    outColor = vec4(c, texture(uSource, uv).a);
 }
 )";
 
@@ -260,6 +302,49 @@ const char* const fadeFragment = R"(#version 330 core
 uniform vec4 uColor;
 layout(location = 0) out vec4 outColor;
 void main() { outColor = uColor; }
+)";
+
+const char* const bloomDownFragment = R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D uSource;
+uniform vec4 uRegion; // the camera's viewport in the source (0..1)
+uniform vec2 uTexel;  // one source pixel
+layout(location = 0) out vec4 outColor;
+// Four bilinear taps, each the mean of four pixels: a 4x4 box, weighted by the glow channel.
+void main() {
+    vec2 uv = uRegion.xy + vUv * uRegion.zw;
+    vec3 sum = vec3(0.0);
+    for (int i = 0; i < 4; ++i) {
+        vec2 o = vec2(float(i & 1) * 2.0 - 1.0, float(i >> 1) * 2.0 - 1.0) * uTexel;
+        vec4 t = texture(uSource, uv + o);
+        sum += t.rgb * t.a;
+    }
+    outColor = vec4(sum * 0.25, 1.0);
+}
+)";
+
+const char* const bloomBlurFragment = R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D uSource;
+uniform vec2 uStep; // one texel along the blur
+layout(location = 0) out vec4 outColor;
+// Nine-tap Gaussian in five bilinear fetches.
+void main() {
+    vec3 c = texture(uSource, vUv).rgb * 0.2270270270;
+    c += texture(uSource, vUv + uStep * 1.3846153846).rgb * 0.3162162162;
+    c += texture(uSource, vUv - uStep * 1.3846153846).rgb * 0.3162162162;
+    c += texture(uSource, vUv + uStep * 3.2307692308).rgb * 0.0702702703;
+    c += texture(uSource, vUv - uStep * 3.2307692308).rgb * 0.0702702703;
+    outColor = vec4(c, 1.0);
+}
+)";
+
+const char* const bloomAddFragment = R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D uSource;
+uniform float uIntensity;
+layout(location = 0) out vec4 outColor;
+void main() { outColor = vec4(texture(uSource, vUv).rgb * uIntensity, 1.0); }
 )";
 
 } // namespace iw::shaders

@@ -15,5 +15,8 @@ extern const char* const particleFragment;
 extern const char* const screenVertex;
 extern const char* const postFragment;
 extern const char* const fadeFragment;
+extern const char* const bloomDownFragment;
+extern const char* const bloomBlurFragment;
+extern const char* const bloomAddFragment;
 
 } // namespace iw::shaders

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/data/JsonFile.h"
+#include "engine/store/SafeFile.h"
 
 #include <sys/file.h>
 
@@ -26,84 +27,16 @@
 namespace iw {
 namespace {
 
+using namespace safefile;
+
 using json = nlohmann::json;
 using Values = std::map<std::string, std::variant<std::int32_t, float, std::string>, std::less<>>;
 
 constexpr int kFormatVersion = 1;
 constexpr const char* kMainName = "prefs.json";
 
-std::string errorText(int err) { return std::error_code(err, std::generic_category()).message(); }
-
 std::string withSuffix(const std::filesystem::path& p, std::string_view suffix) {
     return p.string() + std::string(suffix);
-}
-
-struct ReadResult {
-    int error = 0;
-    std::string text;
-    std::string why; // set with error for what errno cannot say
-};
-
-// The store's files are small; a bigger one was not written by it.
-constexpr off_t kMaxFileBytes = off_t{16} << 20;
-
-ReadResult readWhole(const std::filesystem::path& path) {
-    ReadResult r;
-    // O_NONBLOCK: a FIFO in the file's place must not hang the start.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        r.error = errno;
-        return r;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        r.error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-        r.why = S_ISDIR(st.st_mode) ? "it is a folder, not a file" : "it is not a regular file";
-        ::close(fd);
-        return r;
-    }
-    if (st.st_size > kMaxFileBytes) {
-        r.error = EFBIG;
-        r.why = "it is " + std::to_string(st.st_size) + " bytes, far more than a store file holds";
-        ::close(fd);
-        return r;
-    }
-    char buf[16384];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            r.error = errno;
-            break;
-        }
-        if (n == 0) break;
-        r.text.append(buf, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    return r;
-}
-
-std::string readError(const ReadResult& r) { return r.why.empty() ? errorText(r.error) : r.why; }
-
-// mkdir -p with mode 0700 for every folder it has to create, as XDG asks for data folders.
-std::error_code makeFolder(const std::filesystem::path& folder) {
-    std::filesystem::path built;
-    for (const auto& part : folder) {
-        built /= part;
-        if (::mkdir(built.c_str(), 0700) != 0 && errno != EEXIST) return {errno, std::generic_category()};
-    }
-    struct stat st {};
-    if (::stat(folder.c_str(), &st) != 0) return {errno, std::generic_category()};
-    if (!S_ISDIR(st.st_mode)) return std::make_error_code(std::errc::not_a_directory);
-    return {};
-}
-
-int syncFolder(const std::filesystem::path& folder) {
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return errno;
-    int err = ::fsync(fd) == 0 ? 0 : errno;
-    ::close(fd);
-    return err;
 }
 
 bool validUtf8(std::string_view s) {
@@ -249,30 +182,6 @@ std::string joined(const std::vector<std::string>& parts) {
     std::string out;
     for (const auto& p : parts) out += (out.empty() ? "" : "; ") + p;
     return out;
-}
-
-std::string utcStamp() {
-    std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm utc{};
-    ::gmtime_r(&now, &utc);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &utc);
-    return buf;
-}
-
-// Renames a file that cannot be used to `<name>.corrupt-<UTC time>` so nothing is deleted;
-// returns the new path, or empty with `err` set.
-std::filesystem::path moveAside(const std::filesystem::path& file, int& err) {
-    std::string base = withSuffix(file, ".corrupt-" + utcStamp());
-    std::string target = base;
-    struct stat st {};
-    for (int n = 2; ::lstat(target.c_str(), &st) == 0; ++n) target = base + "-" + std::to_string(n);
-    if (::rename(file.c_str(), target.c_str()) != 0) {
-        err = errno;
-        return {};
-    }
-    err = syncFolder(file.parent_path());
-    return target;
 }
 
 // Folders whose lock this process holds, with how many stores share it: flock conflicts
@@ -556,32 +465,6 @@ void KeyValueStore::load() {
     if (!readOnly()) writeAll();
 }
 
-std::string KeyValueStore::writeSynced(const std::filesystem::path& path, const std::string& text) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return "cannot create " + path.string() + ": " + errorText(errno);
-    auto fail = [&](const std::string& what, int err) {
-        ::close(fd);
-        ::unlink(path.c_str());
-        return what + " " + path.string() + ": " + errorText(err);
-    };
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = write_ ? write_(fd, text.data() + done, text.size() - done) : ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return fail("cannot write", errno);
-        // A write that makes no progress would loop for ever; treat it as the device failing.
-        if (n == 0) return fail("cannot write", EIO);
-        done += static_cast<size_t>(n);
-    }
-    if (::fsync(fd) != 0) return fail("cannot flush", errno);
-    if (::close(fd) != 0) {
-        int err = errno;
-        ::unlink(path.c_str());
-        return "cannot close " + path.string() + ": " + errorText(err);
-    }
-    return {};
-}
-
 // Keeps the current main file as the backup, but only if it still parses: a broken file must
 // never replace the last good copy.
 void KeyValueStore::backUpMainFile() {
@@ -607,7 +490,7 @@ void KeyValueStore::backUpMainFile() {
     ::unlink(staged.c_str());
     // A hard link costs no data blocks; filesystems without links get a copy.
     if (::link(main.c_str(), staged.c_str()) != 0) {
-        std::string err = writeSynced(staged, r.text);
+        std::string err = writeSynced(staged, r.text, write_);
         if (!err.empty()) {
             log::warn("the backup {} was not refreshed: {}", backup, err);
             return;
@@ -633,7 +516,7 @@ bool KeyValueStore::writeAll() {
         return false;
     };
     if (std::error_code ec = makeFolder(folder_)) return fail("cannot create the folder: " + ec.message());
-    std::string err = writeSynced(staged, serialize(values_));
+    std::string err = writeSynced(staged, serialize(values_), write_);
     if (!err.empty()) return fail(err);
     backUpMainFile();
     if (::rename(staged.c_str(), main.c_str()) != 0) {

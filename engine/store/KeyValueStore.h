@@ -75,8 +75,6 @@ private:
     void load();
     void lockFolder();
     bool writeAll();
-    // Writes and fsyncs `path`; returns what went wrong, empty on success.
-    std::string writeSynced(const std::filesystem::path& path, const std::string& text);
     void backUpMainFile();
 
     std::filesystem::path folder_;

@@ -8,9 +8,15 @@
 #include <SDL.h>
 
 namespace iw::ui {
+namespace {
+using Kind = InputEvent::Kind;
+InputEvent pointer(Kind kind, int id, glm::vec2 at) { return {kind, id, {}, {at, 0.0f}}; }
+} // namespace
 
-SdlInput::SdlInput(Window& window, UiSystem& ui, InputBindings& bindings, const std::filesystem::path& dataFolder)
-    : window_(window), ui_(ui), bindings_(bindings) {
+SdlInput::SdlInput(Window& window, UiSystem& ui, InputBindings& bindings, const std::filesystem::path& dataFolder,
+                   InputFeed* feed)
+    : window_(window), ui_(ui), bindings_(bindings),
+      ownFeed_(feed ? nullptr : std::make_unique<InputFeed>(&ui, &bindings)), feed_(feed ? feed : ownFeed_.get()) {
     if (window_.isHeadless()) return;
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_SENSOR) != 0) {
         log::warn("input: no game controllers or sensors: {}", SDL_GetError());
@@ -72,26 +78,27 @@ void SdlInput::openController(int deviceIndex) {
 void SdlInput::onEvent(const SDL_Event& e) {
     switch (e.type) {
     case SDL_KEYDOWN:
-        if (!e.key.repeat) bindings_.keyDown(SDL_GetKeyName(e.key.keysym.sym));
+        if (!e.key.repeat) feed_->deliver({Kind::KeyDown, 0, SDL_GetKeyName(e.key.keysym.sym)});
         break;
     case SDL_KEYUP:
-        bindings_.keyUp(SDL_GetKeyName(e.key.keysym.sym));
+        feed_->deliver({Kind::KeyUp, 0, SDL_GetKeyName(e.key.keysym.sym)});
         break;
     case SDL_MOUSEBUTTONDOWN:
         // Touches arrive as finger events; SDL's mouse copies of them would press twice.
         if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-        mouseLook_ = !ui_.pointerDown(UiSystem::kMouse, toScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+        mouseLook_ = !feed_->deliver(pointer(Kind::PointerDown, UiSystem::kMouse, toScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y))));
         break;
     case SDL_MOUSEMOTION:
         if (e.motion.which == SDL_TOUCH_MOUSEID) break;
         if (e.motion.state & SDL_BUTTON_LMASK) {
-            ui_.pointerMove(UiSystem::kMouse, toScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
-            if (mouseLook_) bindings_.mouseDrag(static_cast<float>(e.motion.xrel), static_cast<float>(e.motion.yrel));
+            feed_->deliver(pointer(Kind::PointerMove, UiSystem::kMouse, toScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y))));
+            if (mouseLook_)
+                feed_->deliver({Kind::MouseDrag, 0, {}, {static_cast<float>(e.motion.xrel), static_cast<float>(e.motion.yrel), 0.0f}});
         }
         break;
     case SDL_MOUSEBUTTONUP:
         if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-        ui_.pointerUp(UiSystem::kMouse, toScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+        feed_->deliver(pointer(Kind::PointerUp, UiSystem::kMouse, toScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y))));
         mouseLook_ = false;
         break;
     case SDL_FINGERDOWN:
@@ -101,9 +108,10 @@ void SdlInput::onEvent(const SDL_Event& e) {
         glm::vec2 s = ui_.screenSize();
         glm::vec2 p{e.tfinger.x * s.x, (1.0f - e.tfinger.y) * s.y};
         int id = static_cast<int>(e.tfinger.fingerId & 0x7fffffff);
-        if (e.type == SDL_FINGERDOWN) ui_.pointerDown(id, p);
-        else if (e.type == SDL_FINGERMOTION) ui_.pointerMove(id, p);
-        else ui_.pointerUp(id, p);
+        feed_->deliver(pointer(e.type == SDL_FINGERDOWN     ? Kind::PointerDown
+                               : e.type == SDL_FINGERMOTION ? Kind::PointerMove
+                                                            : Kind::PointerUp,
+                               id, p));
         break;
     }
     case SDL_CONTROLLERDEVICEADDED:
@@ -114,30 +122,30 @@ void SdlInput::onEvent(const SDL_Event& e) {
             SDL_GameControllerClose(it->second);
             pads_.erase(it);
             // A pad pulled out mid-press must not leave the robot running.
-            bindings_.releaseAll();
+            feed_->deliver({Kind::ReleaseAll});
         }
         break;
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP: {
         const char* name = SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(e.cbutton.button));
-        if (name) bindings_.padButton(name, e.type == SDL_CONTROLLERBUTTONDOWN);
+        if (name) feed_->deliver({e.type == SDL_CONTROLLERBUTTONDOWN ? Kind::PadDown : Kind::PadUp, 0, name});
         break;
     }
     case SDL_CONTROLLERAXISMOTION: {
         const char* name = SDL_GameControllerGetStringForAxis(static_cast<SDL_GameControllerAxis>(e.caxis.axis));
-        if (name) bindings_.padAxis(name, static_cast<float>(e.caxis.value) / 32767.0f);
+        if (name) feed_->deliver({Kind::PadAxis, 0, name, {static_cast<float>(e.caxis.value) / 32767.0f, 0.0f, 0.0f}});
         break;
     }
     case SDL_SENSORUPDATE:
         if (accel_ && e.sensor.which == SDL_SensorGetInstanceID(accel_)) {
             // SDL reports the reaction to gravity in m/s²; the game reads gravity itself in g.
             const float* d = e.sensor.data;
-            Input::setAcceleration(-glm::vec3(d[0], d[1], d[2]) / SDL_STANDARD_GRAVITY);
+            feed_->deliver({Kind::Tilt, 0, {}, -glm::vec3(d[0], d[1], d[2]) / SDL_STANDARD_GRAVITY});
         }
         break;
     case SDL_APP_WILLENTERBACKGROUND:
-        ui_.cancelPointers();
-        bindings_.releaseAll();
+        feed_->deliver({Kind::CancelPointers});
+        feed_->deliver({Kind::ReleaseAll});
         break;
     default:
         break;

@@ -1,8 +1,11 @@
 #pragma once
 #include "engine/platform/EventPump.h"
 
+#include "engine/ui/InputFeed.h"
+
 #include <filesystem>
 #include <map>
+#include <memory>
 
 struct _SDL_GameController;
 struct _SDL_Sensor;
@@ -23,7 +26,9 @@ class UiSystem;
 // mapping database plus an optional gamecontrollerdb.txt in the data folder.
 class SdlInput : public EventListener {
 public:
-    SdlInput(Window& window, UiSystem& ui, InputBindings& bindings, const std::filesystem::path& dataFolder = {});
+    // Input goes through `feed` (the run's, which a recorder watches), or through one of its own.
+    SdlInput(Window& window, UiSystem& ui, InputBindings& bindings, const std::filesystem::path& dataFolder = {},
+             InputFeed* feed = nullptr);
     ~SdlInput() override;
     SdlInput(const SdlInput&) = delete;
     SdlInput& operator=(const SdlInput&) = delete;
@@ -39,6 +44,8 @@ private:
     Window& window_;
     UiSystem& ui_;
     InputBindings& bindings_;
+    std::unique_ptr<InputFeed> ownFeed_;
+    InputFeed* feed_;
     std::map<int, _SDL_GameController*> pads_; // by joystick instance id
     _SDL_Sensor* accel_ = nullptr;
     bool mouseLook_ = false; // the left button went down on no control

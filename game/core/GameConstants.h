@@ -25,6 +25,9 @@ struct GameConstants {
 
     // Every field in declared order, for the state dump.
     static nlohmann::json toJson();
+    // Sets the fields toJson wrote (absent ones stay); a value of the wrong kind or range throws
+    // std::invalid_argument and changes nothing.
+    static void fromJson(const nlohmann::json& j);
     // Back to the values of a new process (tests).
     static void resetForTests();
 };

@@ -5,10 +5,14 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collider.h"
+#include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/ui/Image.h"
 
 namespace iw::game {
 
@@ -30,6 +34,7 @@ static const auto reg = registerComponent<capture_picture>("capture_picture", []
         .field("sounds", &C::sounds)
         .field("audio", &C::audio)
         .field("ObjDialogSec", &C::ObjDialogSec)
+        .field("picture", &C::picture)
         .field("once", &C::once)
         .op("capture_button_pressed", &C::capture_button_pressed);
 });
@@ -98,7 +103,41 @@ Routine capture_picture::photo() {
     startCoroutine(flash());
 }
 
+// The spy camera's view drawn once into a texture of the picture's shape, which then keeps it:
+// a camera of its own at the spy camera's place, on for the one frame of the shutter.
+Routine capture_picture::takePhoto() {
+    GameObject* spy = camera.get();
+    ui::Image* image = picture.get();
+    Camera* view = spy ? spy->getComponent<Camera>() : nullptr;
+    if (!view || !image) co_return;
+    GameObject* holder = photoCamera_.get();
+    if (!holder) {
+        holder = gameObject().scene().createObject("PhotoCamera", spy);
+        photoCamera_ = holder;
+    }
+    auto* shot = holder->getComponent<Camera>();
+    if (!shot) shot = holder->addComponent<Camera>();
+    shot->fieldOfView = view->fieldOfView;
+    shot->nearClipPlane = view->nearClipPlane;
+    shot->farClipPlane = view->farClipPlane;
+    shot->clearFlags = view->clearFlags;
+    shot->backgroundColor = view->backgroundColor;
+    shot->skyTop = view->skyTop;
+    shot->skyHorizon = view->skyHorizon;
+    shot->skyGround = view->skyGround;
+    shot->targetWidth = kPhotoWidth;
+    shot->targetHeight = kPhotoHeight;
+    shot->targetTexture = "spy_photo";
+    shot->depth = view->depth - 1;
+    shot->setEnabled(true);
+    if (const auto& rt = shot->target()) image->sprite = rt->texture();
+    image->color = Color::white();
+    co_await WaitForSeconds(0); // drawn at the end of this frame
+    shot->setEnabled(false);
+}
+
 Routine capture_picture::flash() {
+    startCoroutine(takePhoto());
     show(side_object_off, false);
     if (AudioSource* a = audio.get(); a && capture_sound) {
         if (SoundManager* sm = SoundManager::instance()) a->volume = sm->soundValue;

@@ -10,6 +10,10 @@ class AudioClip;
 class AudioSource;
 } // namespace iw
 
+namespace iw::ui {
+class Image;
+}
+
 namespace iw::game {
 
 // The spy pigeon's photo point: flying into it offers the capture button; pressing it plays the
@@ -35,12 +39,17 @@ public:
     Ref<GameObject> sounds;
     Ref<AudioSource> audio;
     Ref<GameObject> ObjDialogSec;
+    // Shows the spy camera's view at the shutter (the snapshot's picture).
+    Ref<ui::Image> picture;
     bool once = true;
 
     void capture_button_pressed();
 
     // The level's music source, muted while the spy camera runs.
     static constexpr size_t kMutedSoundChild = 6;
+    // The photo's pixels, the shape of the snapshot's picture.
+    static constexpr int kPhotoWidth = 660;
+    static constexpr int kPhotoHeight = 400;
 
 protected:
     void start() override;
@@ -52,6 +61,8 @@ private:
     Routine flash();
     Routine CompleteLevel();
     void setMutedSoundVolume(float volume);
+    Routine takePhoto();
+    Ref<GameObject> photoCamera_;
 };
 
 } // namespace iw::game

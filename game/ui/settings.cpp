@@ -12,10 +12,16 @@ namespace iw::game {
 
 static const auto reg = registerComponent<settings>("settings", [](TypeBuilder<settings>& t) {
     t.field("musicSlider", &settings::musicSlider).field("soundSlider", &settings::soundSlider);
+    t.field("controlsPanel", &settings::controlsPanel)
+        .field("graphicsPanel", &settings::graphicsPanel)
+        .field("layoutEditor", &settings::layoutEditor);
     t.op("MusicSliderValueChanged", &settings::MusicSliderValueChanged)
         .op("SoundSliderValueChanged", &settings::SoundSliderValueChanged)
         .op("RateUsClicked", &settings::RateUsClicked)
-        .op("BackButtonClicked", &settings::BackButtonClicked);
+        .op("BackButtonClicked", &settings::BackButtonClicked)
+        .op("ControlsClicked", &settings::ControlsClicked)
+        .op("GraphicsClicked", &settings::GraphicsClicked)
+        .op("LayoutClicked", &settings::LayoutClicked);
 });
 
 void settings::start() {
@@ -48,5 +54,17 @@ void settings::BackButtonClicked() {
     if (SoundManager* sound = SoundManager::instance()) sound->PlayButtonClickSound();
     if (Engine* e = Engine::instance()) e->loadScene("GamePlay");
 }
+
+void settings::open(GameObject* panel) {
+    if (!panel) return;
+    if (SoundManager* sound = SoundManager::instance()) sound->PlayButtonClickSound();
+    // One panel at a time; its DONE brings the settings back.
+    gameObject().setActive(false);
+    panel->setActive(true);
+}
+
+void settings::ControlsClicked() { open(controlsPanel.get()); }
+void settings::GraphicsClicked() { open(graphicsPanel.get()); }
+void settings::LayoutClicked() { open(layoutEditor.get()); }
 
 } // namespace iw::game

@@ -27,7 +27,11 @@ static const auto reg = registerComponent<ChaseCamera>("ChaseCamera", [](TypeBui
 void ChaseCamera::Snap() { place(1.0f); }
 
 void ChaseCamera::lateUpdate() {
-    place(1.0f - std::exp(-sharpness * Time::deltaTime()));
+    // The first frame, and a target put somewhere else (a level's start), take the camera behind
+    // it at once instead of sweeping it there through whatever stands between.
+    GameObject* t = target.get();
+    const bool jumped = !hasTarget_ || (t && glm::distance(t->transform().position(), lastTarget_) > kJump);
+    place(jumped ? 1.0f : 1.0f - std::exp(-sharpness * Time::deltaTime()));
 }
 
 void ChaseCamera::place(float blend) {

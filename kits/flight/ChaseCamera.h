@@ -32,6 +32,8 @@ protected:
     void lateUpdate() override;
 
 private:
+    // Metres a target may move in one frame and still be followed smoothly; faster than any aircraft.
+    static constexpr float kJump = 20.0f;
     void place(float blend);
     glm::vec3 lastTarget_{0.0f};
     bool hasTarget_ = false;

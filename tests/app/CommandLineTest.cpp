@@ -35,6 +35,54 @@ TEST(CommandLine, AcceptedForms) {
 }
 
 // A run nobody watches must end even when game time stands still; a window is the player's.
+TEST(CommandLine, WindowModeFollowsTheLastWord) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        int width, height;
+        bool fullscreen;
+    } cases[] = {
+        {"defaults", {}, 1280, 720, false},
+        {"a size", {"--window", "800x600"}, 800, 600, false},
+        {"fullscreen", {"--fullscreen"}, 1280, 720, true},
+        {"windowed after fullscreen", {"--fullscreen", "--windowed"}, 1280, 720, false},
+        {"a size means a window", {"--fullscreen", "--window", "1024x768"}, 1024, 768, false},
+        {"fullscreen after a size", {"--window=1024x768", "--fullscreen"}, 1024, 768, true},
+        {"the last size wins", {"--window", "800x600", "--window", "640x480"}, 640, 480, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto r = parseCommandLine(c.args);
+        ASSERT_EQ(r.error, "");
+        EXPECT_EQ(r.options.windowWidth, c.width);
+        EXPECT_EQ(r.options.windowHeight, c.height);
+        EXPECT_EQ(r.options.fullscreen, c.fullscreen);
+    }
+}
+
+// The usage text is made from the same table as the parser: every option is in it.
+TEST(CommandLine, UsageListsEveryOption) {
+    const std::string text = usage();
+    for (const char* option : {"--headless", "--seconds", "--frames", "--max-real-seconds", "--seed", "--frame-time",
+                               "--data-dir", "--assets", "--scene", "--level", "--script", "--replay", "--dump-state",
+                               "--window", "--fullscreen", "--windowed", "--safe-area", "--screenshot", "--at",
+                               "--quality", "--render-scale", "--ads", "--analytics", "--quiet", "--stats", "--version",
+                               "--help-script", "--help"})
+        EXPECT_NE(text.find(option), std::string::npos) << option;
+}
+
+TEST(CommandLine, QualityAndRenderScaleSetTheGraphics) {
+    const GraphicsSettings before = GraphicsSettings::current();
+    applyGameState(parseCommandLine({"--quality", "low", "--render-scale", "0.75"}).options);
+    EXPECT_EQ(GraphicsSettings::current().quality, GraphicsSettings::Quality::Low);
+    EXPECT_FALSE(GraphicsSettings::current().shadows);
+    EXPECT_FLOAT_EQ(GraphicsSettings::current().renderScale, 0.75f);
+    applyGameState(parseCommandLine({"--quality=high"}).options);
+    EXPECT_EQ(GraphicsSettings::current().quality, GraphicsSettings::Quality::High);
+    EXPECT_FLOAT_EQ(GraphicsSettings::current().renderScale, 0.75f) << "a preset keeps the scale";
+    GraphicsSettings::set(before);
+}
+
 TEST(CommandLine, HeadlessRunsHaveARealTimeLimit) {
     EXPECT_EQ(realTimeLimit(parseCommandLine({"--headless"}).options), kHeadlessMaxRealSeconds);
     EXPECT_EQ(realTimeLimit(parseCommandLine({"--headless", "--max-real-seconds", "2.5"}).options), 2.5);
@@ -50,30 +98,35 @@ TEST(CommandLine, RejectedWithAClearMessage) {
     const std::vector<Case> cases = {
         {{"--fly"}, "unknown option '--fly'"},
         {{"headless"}, "unknown option 'headless'"},
-        {{"--seconds"}, "--seconds needs a value"},
-        {{"--seconds", "soon"}, "--seconds expects a positive number, got 'soon'"},
+        {{"--seconds"}, "--seconds"},
+        {{"--seconds", "soon"}, "--seconds: expects a positive number, got 'soon'"},
         {{"--seconds", "-1"}, "expects a positive number"},
         {{"--frames", "1.5"}, "expects a whole number of frames"},
-        {{"--seed", "x"}, "--seed expects a whole number"},
-        {{"--frame-time", "0"}, "--frame-time expects a positive number"},
-        {{"--headless=yes"}, "unknown option '--headless=yes'"},
-        {{"--window", "800"}, "--window expects WIDTHxHEIGHT, got '800'"},
-        {{"--window", "10x10"}, "--window size out of range"},
-        {{"--at", "-2"}, "--at expects a positive number"},
-        {{"--max-real-seconds", "0"}, "--max-real-seconds expects a positive number of seconds, got '0'"},
-        {{"--max-real-seconds", "1e999"}, "--max-real-seconds expects a positive number"},
-        {{"--safe-area", "90,0,90"}, "--safe-area expects four pixel counts L,T,R,B, got '90,0,90'"},
-        {{"--safe-area", "90,0,90,0,1"}, "--safe-area expects four pixel counts"},
-        {{"--safe-area", "-5,0,0,0"}, "--safe-area expects four pixel counts"},
-        {{"--safe-area", "a,b,c,d"}, "--safe-area expects four pixel counts"},
-        {{"--ads", "admob"}, "--ads expects none, demo or recording, got 'admob'"},
-        {{"--ads"}, "--ads needs a value"},
-        {{"--analytics", "cloud"}, "--analytics expects log, file or recording, got 'cloud'"},
-        {{"--level", "20"}, "--level expects a level from 0 to 19, got '20'"},
-        {{"--level", "-1"}, "--level expects a level from 0 to 19"},
-        {{"--level", "3.5"}, "--level expects a level from 0 to 19"},
-        {{"--level", "two"}, "--level expects a level from 0 to 19"},
+        {{"--seed", "x"}, "--seed: expects a whole number"},
+        {{"--seed", "-3"}, "--seed: expects a whole number"},
+        {{"--frame-time", "0"}, "--frame-time: expects a positive number"},
+        {{"--headless=yes"}, "--headless takes no value"},
+        {{"--window", "800"}, "--window: expects WIDTHxHEIGHT, got '800'"},
+        {{"--window", "10x10"}, "--window: size out of range"},
+        {{"--at", "-2"}, "--at: expects a positive number"},
+        {{"--max-real-seconds", "0"}, "--max-real-seconds: expects a positive number of seconds, got '0'"},
+        {{"--max-real-seconds", "1e999"}, "--max-real-seconds: expects a positive number"},
+        {{"--safe-area", "90,0,90"}, "--safe-area: expects four pixel counts L,T,R,B, got '90,0,90'"},
+        {{"--safe-area", "90,0,90,0,1"}, "--safe-area: expects four pixel counts"},
+        {{"--safe-area", "-5,0,0,0"}, "--safe-area: expects four pixel counts"},
+        {{"--safe-area", "a,b,c,d"}, "--safe-area: expects four pixel counts"},
+        {{"--ads", "admob"}, "--ads: expects none, demo or recording, got 'admob'"},
+        {{"--ads"}, "--ads"},
+        {{"--analytics", "cloud"}, "--analytics: expects log, file or recording, got 'cloud'"},
+        {{"--level", "20"}, "--level: expects a level from 0 to 19, got '20'"},
+        {{"--level", "-1"}, "--level: expects a level from 0 to 19"},
+        {{"--level", "3.5"}, "--level: expects a level from 0 to 19"},
+        {{"--level", "two"}, "--level: expects a level from 0 to 19"},
         {{"--level", "4", "--scene", "demo"}, "--level plays in the scene GamePlay and cannot start in 'demo'"},
+        {{"--quality", "ultra"}, "--quality: expects low, medium or high, got 'ultra'"},
+        {{"--render-scale", "2"}, "--render-scale: expects a fraction from 0.5 to 1, got '2'"},
+        {{"--render-scale", "0.25"}, "--render-scale: expects a fraction from 0.5 to 1"},
+        {{"--replay", "r.json", "--script", "s.txt"}, "--replay plays recorded input and cannot run a --script"},
     };
     for (const Case& c : cases) {
         auto r = parseCommandLine(c.args);

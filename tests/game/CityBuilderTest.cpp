@@ -1,6 +1,6 @@
-#include "game/levels/CityBuilder.h"
-#include "game/levels/CityLayout.h"
-#include "game/levels/CityPlan.h"
+#include "game/city/CityBuilder.h"
+#include "game/city/CityLayout.h"
+#include "game/city/CityPlan.h"
 
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
@@ -85,7 +85,10 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutErrorCase{"a_grid_of_thousands", "/grid", json{{"min", -8000}, {"max", 8000}, {"spacing", 80}}, "grid.spacing", "more than 64 blocks"},
         LayoutErrorCase{"coordinate_far_away", "/ground", json{{"extent", 1e30}}, "ground.extent", "between -10000 and 10000"},
         LayoutErrorCase{"position_beyond_a_float", "/landmarks/0/position", json::array({1e300, 0, 0}), "landmarks[0].position", "between -10000 and 10000"},
-        LayoutErrorCase{"facing_beyond_an_int", "/landmarks/0/facing", 1e20, "landmarks[0].facing", "between -10000 and 10000"}),
+        LayoutErrorCase{"facing_beyond_an_int", "/landmarks/0/facing", 1e20, "landmarks[0].facing", "between -10000 and 10000"},
+        LayoutErrorCase{"clearway_reversed", "/clearways/0", json::array({10, 10, -10, -10}), "clearways[0]", "min below max"},
+        LayoutErrorCase{"clearway_short", "/clearways/0", json::array({1, 2, 3}), "clearways[0]", "4 numbers"},
+        LayoutErrorCase{"old_town_misspelt", "/districts/0/style", "old town", "districts[0].style", "oldtown"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CityLayoutFile, MissingSectionsAndDuplicateLandmarksAreErrors) {
@@ -204,6 +207,45 @@ TEST_F(ShippedCity, FlightLevelsStartClearOfEveryBuilding) {
                 << "level " << level << " starts at (" << p.x << ", " << p.y << ", " << p.z << ") in " << b.name << ", "
                 << b.height << " m high";
         }
+    }
+}
+
+// Benches, bins, hydrants, signs, lamps and trees: on a pavement or in a park, never on a road
+// where traffic and the bikes run, and without a collider where the levels' routes cross.
+TEST_F(ShippedCity, StreetFurnitureKeepsOffRoadsAndClearways) {
+    int furniture = 0;
+    for (const CityCollider& c : plan->colliders) {
+        if (c.group != "Props" || c.size.x >= 1.85f || c.size.z >= 1.85f) continue; // parked cars stand in their bays
+        ++furniture;
+        for (const CityRect& r : plan->roads)
+            ASSERT_FALSE(r.contains({c.center.x, c.center.z})) << "a prop at (" << c.center.x << ", " << c.center.z << ") stands on a road";
+        for (const glm::vec4& w : layout->clearways)
+            ASSERT_FALSE(c.center.x >= w.x && c.center.x <= w.z && c.center.z >= w.y && c.center.z <= w.w)
+                << "a prop at (" << c.center.x << ", " << c.center.z << ") blocks a clearway";
+        EXPECT_LE(std::max(c.size.x, c.size.z), 1.85f);
+    }
+    EXPECT_GT(furniture, 2000);
+    EXPECT_GT(plan->propCount, 300);
+}
+
+// Each lit window stands just out from a wall of some building (the facade kits place them on
+// their windows); none floats in the street or hides inside a block.
+TEST_F(ShippedCity, LitWindowsSitOnBuildingWalls) {
+    ASSERT_GT(plan->litWindows, 1000);
+    int checked = 0;
+    for (const CityPart& p : plan->parts) {
+        if (p.look != CityLook::Glow || p.center.y < 3.2f || p.euler.x != 90.0f) continue;
+        bool onWall = false;
+        const glm::vec2 at{p.center.x, p.center.z};
+        // Just outside the footprint, or outside a setback top 3 m in from it.
+        auto outline = [&](const CityRect& r) { return r.inset(-1.0f).contains(at) && !r.inset(0.02f).contains(at); };
+        for (const CityFootprint& b : plan->buildings)
+            if (p.center.y < b.height + 5 && (outline(b.rect) || outline(b.rect.inset(3.0f)))) {
+                onWall = true;
+                break;
+            }
+        EXPECT_TRUE(onWall) << "a light at (" << p.center.x << ", " << p.center.y << ", " << p.center.z << ") is on no wall";
+        if (++checked > 3000) break;
     }
 }
 
@@ -328,6 +370,7 @@ INSTANTIATE_TEST_SUITE_P(City, BuiltCityRays,
                                            DownCase{"sea", {-700, 0}, "Water", -1.2f, true},
                                            DownCase{"countryside", {700, 700}, "Untagged", 0.0f, false},
                                            DownCase{"pavement", {-40, 7.5f}, "Untagged", 0.15f, false},
+                                           DownCase{"street_lamp", {40, 7.6f}, "Prop", 6.15f, false},
                                            DownCase{"tower_roof", {40, 280}, "Untagged", 120.0f, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 

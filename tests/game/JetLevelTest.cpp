@@ -1,7 +1,7 @@
 #include "game/core/GameConstants.h"
 #include "game/gameplay/GamePlayManager.h"
 #include "game/levels/BattleCenter.h"
-#include "game/levels/CityBuilder.h"
+#include "game/city/CityBuilder.h"
 #include "game/levels/DamageManager.h"
 #include "game/levels/EnemyDead.h"
 #include "game/levels/FlightStartBodies.h"

@@ -7,6 +7,9 @@
 #include "game/levels/Spy_Enemies.h"
 #include "game/levels/Spy_Office_Level.h"
 #include "game/levels/capture_picture.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/ui/Image.h"
 #include "game/ui/SoundManager.h"
 
 #include "engine/audio/AudioSource.h"
@@ -231,6 +234,36 @@ TEST_F(PhotoPoint, SequenceRunsOnScheduleAndOpensTheWayHomeAfterTwelvePointNineS
     }
     EXPECT_FALSE(r.photo->gameObject().activeSelf());
     EXPECT_FLOAT_EQ(r.music->getComponent<AudioSource>()->volume, 1.0f);
+}
+
+// The snapshot shows the spy camera's view: a camera of its own at the spy camera's place, with
+// its lens, draws into the picture's texture for the one frame of the shutter and then stops, so
+// the picture keeps what it saw.
+TEST_F(PhotoPoint, TheSnapshotShowsOneFrameOfTheSpyCamerasView) {
+    PhotoRig r = rig();
+    auto* lens = r.spyCam->addComponent<Camera>();
+    lens->fieldOfView = 38;
+    lens->farClipPlane = 1200;
+    r.spyCam->transform().setPosition({120, 55, 72});
+    auto* picture = scene->createObject("Picture", r.snapshot)->addComponent<ui::Image>();
+    r.photo->picture = picture;
+    const double t0 = Time::time();
+    r.photo->capture_button_pressed();
+    until(t0 + 9.9);
+    EXPECT_EQ(picture->sprite, nullptr) << "no photo before the shutter";
+    until(t0 + 9.97);
+    GameObject* shot = r.spyCam->transform().childCount() ? &r.spyCam->transform().getChild(0).gameObject() : nullptr;
+    ASSERT_NE(shot, nullptr);
+    auto* camera = shot->getComponent<Camera>();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_FLOAT_EQ(camera->fieldOfView, 38);
+    EXPECT_FLOAT_EQ(camera->farClipPlane, 1200);
+    EXPECT_EQ(glm::distance(shot->transform().position(), glm::vec3(120, 55, 72)), 0.0f);
+    ASSERT_NE(picture->sprite, nullptr);
+    EXPECT_EQ(picture->sprite, camera->target()->texture());
+    EXPECT_FALSE(camera->enabled()) << "the photo camera draws one frame only";
+    until(t0 + 13);
+    EXPECT_EQ(picture->sprite, camera->target()->texture()) << "the picture keeps the photo";
 }
 
 TEST_F(PhotoPoint, SequenceStandsStillWhileTheGameIsPaused) {

@@ -287,6 +287,24 @@ TEST_F(FlightKit, TheChaseCameraFollowsFromBehindAndStaysWhenThePlaneIsLost) {
     EXPECT_EQ(cam->transform().position(), at);
 }
 
+// A target put somewhere else (a level placing its bird or plane at the start) takes the camera
+// there at once, not on a sweep through whatever stands between; ordinary flight is followed
+// smoothly.
+TEST_F(FlightKit, TheChaseCameraJumpsWithAPlacedTargetAndGlidesAfterAFlyingOne) {
+    GameObject* plane = aircraft();
+    plane->getComponent<kits::FlightModel>()->setEnabled(false);
+    auto* cam = scene->createObject("Rig")->addComponent<kits::ChaseCamera>();
+    cam->target = plane;
+    seconds(0.5);
+    plane->transform().setPosition(plane->transform().position() + glm::vec3(300, 0, 0));
+    frames(1);
+    const glm::vec3 wanted = plane->transform().position() - plane->transform().forward() * cam->distance + glm::vec3(0, cam->height, 0);
+    EXPECT_LT(glm::distance(cam->transform().position(), wanted), 0.5f) << "placed: followed at once";
+    plane->transform().setPosition(plane->transform().position() + glm::vec3(5, 0, 0));
+    frames(1);
+    EXPECT_GT(glm::distance(cam->transform().position(), wanted + glm::vec3(5, 0, 0)), 3.0f) << "flying: followed smoothly";
+}
+
 TEST_F(FlightKit, AnEnemyPlaneChasesAndShootsATargetInRange) {
     GameObject* enemy = aircraft({0, 100, 0}, "Enemy");
     auto* ai = enemy->addComponent<kits::EnemyPlane>();

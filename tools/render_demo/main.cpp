@@ -1,6 +1,5 @@
 // Shows the demo city block in a window, or renders it offscreen to a PNG:
-//   render_demo [--window WxH | --fullscreen] [--screenshot FILE [--at SECONDS]] [--write-json FILE]
-//               [--from-json]
+// (render_demo --help lists the options).
 #include "CityBlock.h"
 #include "SceneJson.h"
 
@@ -14,10 +13,13 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 
+#include <CLI/CLI.hpp>
 #include <SDL.h>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <optional>
+#include <tuple>
 
 namespace {
 
@@ -26,38 +28,46 @@ struct Options {
     double at = 2.0;
     std::string writeJson;
     bool fromJson = false; // build from assets/scenes/render_demo.json instead of code
+    iw::WindowOptions window;
 };
 
-Options parse(const std::vector<std::string>& args) {
-    Options o;
-    for (size_t i = 0; i < args.size(); ++i) {
-        auto next = [&]() -> const std::string& {
-            if (i + 1 >= args.size()) throw std::invalid_argument(args[i] + " needs a value");
-            return args[++i];
-        };
-        if (args[i] == "--screenshot") o.screenshot = next();
-        else if (args[i] == "--at") o.at = std::stod(next());
-        else if (args[i] == "--write-json") o.writeJson = next();
-        else if (args[i] == "--from-json") o.fromJson = true;
-        else if (args[i] == "--window") ++i;
+// Returns an exit code for --help or a bad command line, else nothing.
+std::optional<int> parse(int argc, char** argv, Options& o) {
+    CLI::App app{"Shows the demo city block in a window, or renders it offscreen to a PNG.", "render_demo"};
+    std::string size;
+    app.add_option("--screenshot", o.screenshot, "render offscreen and write a PNG")->type_name("FILE");
+    app.add_option("--at", o.at, "game time of the screenshot (default 2)")->type_name("SECONDS")->check(CLI::NonNegativeNumber);
+    app.add_option("--write-json", o.writeJson, "write the block as scene JSON")->type_name("FILE");
+    app.add_flag("--from-json", o.fromJson, "build from assets/scenes/render_demo.json instead of code");
+    app.add_option("--window", size, "window size (default 1280x720)")
+        ->type_name("WxH")
+        ->check(CLI::Validator(
+            [](std::string& v) -> std::string {
+                try {
+                    iw::WindowOptions::parseSize(v);
+                } catch (const std::invalid_argument& e) {
+                    return e.what();
+                }
+                return {};
+            },
+            ""));
+    app.add_flag("--fullscreen", o.window.fullscreen, "full screen");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e) == 0 ? 0 : 2;
     }
-    return o;
+    if (!size.empty()) std::tie(o.window.width, o.window.height) = iw::WindowOptions::parseSize(size);
+    return std::nullopt;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     using namespace iw;
-    std::vector<std::string> args(argv + 1, argv + argc);
     Options opt;
-    WindowOptions wopt;
-    try {
-        opt = parse(args);
-        wopt = WindowOptions::fromArgs(args, {});
-    } catch (const std::exception& e) {
-        std::cerr << "render_demo: " << e.what() << "\n";
-        return 2;
-    }
+    if (std::optional<int> code = parse(argc, argv, opt)) return *code;
+    WindowOptions& wopt = opt.window;
     Texture::setAssetRoot(IRONWING_ASSET_DIR);
 
     Engine engine;

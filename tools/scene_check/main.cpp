@@ -5,6 +5,7 @@
 #include "engine/data/SceneJson.h"
 #include "engine/data/SceneLoader.h"
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -71,11 +72,15 @@ void reach(const std::string& file, const std::map<std::string, std::vector<std:
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 2 || (argc == 2 && (std::string(argv[1]) == "-h" || std::string(argv[1]) == "--help"))) {
-        std::cerr << "usage: scene_check [assets-root]\n";
-        return 2;
+    CLI::App app{"Loads every scene and prefab and names the file, object and field of any error.", "scene_check"};
+    std::string rootArg = kDefaultRoot;
+    app.add_option("assets-root", rootArg, "the assets folder (default: the source tree's)");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e) == 0 ? 0 : 2;
     }
-    const fs::path root = argc == 2 ? fs::path(argv[1]) : fs::path(kDefaultRoot);
+    const fs::path root = rootArg;
     std::error_code ec;
     if (!fs::is_directory(root, ec)) {
         std::cerr << "scene_check: no assets folder at " << root << "\n";

@@ -38,4 +38,10 @@ shot pigeon_level2 3.5 --level 2 --script "$here/pigeon.txt"
 shot forklift_level19 4.8 --level 19 --script "$here/forklift.txt"
 shot bike_switch_level10 3.3 --level 10 --script "$here/bike_switch.txt"
 shot flying_takeoff 27.75 --level 11 --script "$here/takeoff.txt"
+shot fire_light 1.9 --level 9 --script "$here/fire_light.txt"
+# With the house banner, as a player meets these screens.
+for name in settings settings_controls settings_graphics settings_touch_layout; do
+    shot "$name" 7 --ads demo --script "$here/$name.txt"
+done
+shot hud_level0 14 --level 0 --ads demo --script "$here/hud_level0.txt"
 rm -rf "$tmp"

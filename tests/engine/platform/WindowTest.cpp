@@ -9,35 +9,13 @@
 namespace iw {
 namespace {
 
-TEST(WindowOptions, ReadsSizeAndModeFromTheCommandLine) {
-    struct Case {
-        const char* what;
-        std::vector<std::string> args;
-        int width, height;
-        bool fullscreen;
-    } cases[] = {
-        {"defaults", {}, 1280, 720, false},
-        {"a size", {"--window", "800x600"}, 800, 600, false},
-        {"fullscreen", {"--fullscreen"}, 1280, 720, true},
-        {"windowed after fullscreen", {"--fullscreen", "--windowed"}, 1280, 720, false},
-        {"a size means a window", {"--fullscreen", "--window", "1024x768"}, 1024, 768, false},
-        {"other arguments are left alone", {"--headless", "--screenshot", "a.png"}, 1280, 720, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        WindowOptions o = WindowOptions::fromArgs(c.args, {});
-        EXPECT_EQ(o.width, c.width);
-        EXPECT_EQ(o.height, c.height);
-        EXPECT_EQ(o.fullscreen, c.fullscreen);
-    }
-}
-
-TEST(WindowOptions, RejectsMalformedSizes) {
-    for (const char* bad : {"800", "800x", "x600", "800x600x2", "axb", "10x10", "800x-600"}) {
+TEST(WindowOptions, ReadsAWindowSize) {
+    EXPECT_EQ(WindowOptions::parseSize("800x600"), std::make_pair(800, 600));
+    EXPECT_EQ(WindowOptions::parseSize("64x16384"), std::make_pair(64, 16384));
+    for (const char* bad : {"800", "800x", "x600", "800x600x2", "axb", "10x10", "800x-600", "", "99999999999x600"}) {
         SCOPED_TRACE(bad);
-        EXPECT_THROW(WindowOptions::fromArgs({"--window", bad}, {}), std::invalid_argument);
+        EXPECT_THROW(WindowOptions::parseSize(bad), std::invalid_argument);
     }
-    EXPECT_THROW(WindowOptions::fromArgs({"--window"}, {}), std::invalid_argument);
 }
 
 TEST(HeadlessWindow, HasNoWindowNoGlAndAnswersEveryCall) {

@@ -151,5 +151,54 @@ TEST(Mesh, TransformedBoundsContainTheRotatedBox) {
     EXPECT_TRUE(Bounds{}.transformed(m).empty());
 }
 
+
+// A wall 10 m long and 12 m high standing on a 30 m pavement, as the city batches them.
+TEST(Occlusion, WallFeetAndThePavementAlongThemComeOutDarkerThanOpenSurfaces) {
+    auto wall = meshes::merge({{meshes::box(), glm::translate(glm::mat4(1.0f), {0, 6, 0}) * glm::scale(glm::mat4(1.0f), {10, 12, 2})}});
+    auto ground = meshes::merge({{meshes::plane(30, 30), glm::mat4(1.0f)}});
+    // The pavement gets a vertex at the wall's foot and one far out, so both can be read.
+    ground->vertices.push_back({{0, 0, -1.2f}, {0, 1, 0}, {0, 0}});
+    ground->vertices.push_back({{0, 0, -14.0f}, {0, 1, 0}, {0, 0}});
+    meshes::bakeOcclusion({wall.get(), ground.get()}, {wall.get(), ground.get()});
+
+    auto find = [](const Mesh& m, glm::vec3 p, glm::vec3 n) {
+        for (const Vertex& v : m.vertices)
+            if (glm::distance(v.position, p) < 1e-3f && glm::dot(v.normal, n) > 0.99f) return v.occlusion;
+        ADD_FAILURE() << "no vertex at " << p.x << "," << p.y << "," << p.z;
+        return -1.0f;
+    };
+    struct Case {
+        const char* what;
+        const Mesh& mesh;
+        glm::vec3 at, normal;
+        float lo, hi;
+    } cases[] = {
+        {"the wall's foot", *wall, {-5, 0, -1}, {0, 0, -1}, 0.45f, 0.8f},
+        {"the wall's top edge", *wall, {-5, 12, -1}, {0, 0, -1}, 0.85f, 1.0f},
+        {"the roof", *wall, {-5, 12, -1}, {0, 1, 0}, 0.95f, 1.0f},
+        {"the pavement at the wall", *ground, {0, 0, -1.2f}, {0, 1, 0}, 0.45f, 0.85f},
+        {"the open pavement", *ground, {0, 0, -14.0f}, {0, 1, 0}, 0.95f, 1.0f},
+    };
+    for (const Case& c : cases) {
+        float ao = find(c.mesh, c.at, c.normal);
+        EXPECT_GE(ao, c.lo) << c.what;
+        EXPECT_LE(ao, c.hi) << c.what;
+    }
+    // A merge keeps what was baked.
+    auto copy = meshes::merge({{wall, glm::mat4(1.0f)}});
+    EXPECT_FLOAT_EQ(find(*copy, {-5, 0, -1}, {0, 0, -1}), find(*wall, {-5, 0, -1}, {0, 0, -1}));
+}
+
+TEST(Occlusion, NothingToBakeLeavesMeshesAlone) {
+    Mesh empty;
+    meshes::bakeOcclusion({&empty, nullptr}, {&empty});
+    EXPECT_TRUE(empty.vertices.empty());
+    auto lone = meshes::box();
+    meshes::OcclusionBake noGround;
+    noGround.ground = false;
+    meshes::bakeOcclusion({lone.get()}, {lone.get()}, noGround);
+    for (const Vertex& v : lone->vertices) EXPECT_FLOAT_EQ(v.occlusion, 1.0f) << "a lone convex box shades nothing of itself";
+}
+
 } // namespace
 } // namespace iw

@@ -1,5 +1,6 @@
 #include "SceneFixture.h"
 #include "engine/core/Log.h"
+#include "engine/render/GraphicsSettings.h"
 #include "engine/render/ParticleSystem.h"
 
 namespace iw {
@@ -211,6 +212,41 @@ TEST_F(Particles, AnUnknownPresetIsLoggedAndLeavesTheFields) {
     bool logged = false;
     for (auto& l : log::lines()) logged |= l.find("glitter") != std::string::npos;
     EXPECT_TRUE(logged);
+}
+
+
+TEST_F(Particles, DensitySettingThinsRatesAndBurstsButNeverEmptiesABurst) {
+    const GraphicsSettings saved = GraphicsSettings::current();
+    struct Case {
+        float density;
+        float rate;
+        float burst;
+        size_t alive; // after half a second
+        int tolerance;
+    } cases[] = {
+        {1.0f, 60.0f, 0.0f, 30, 1},
+        {0.5f, 60.0f, 0.0f, 15, 1},
+        {0.0f, 60.0f, 10.0f, 0, 0},
+        {0.35f, 0.0f, 10.0f, 4, 0},
+        {0.35f, 0.0f, 1.0f, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "density " << c.density << ", rate " << c.rate << ", burst " << c.burst);
+        GraphicsSettings gs = saved;
+        gs.particleDensity = c.density;
+        GraphicsSettings::set(gs);
+        ParticleSystem* ps = system();
+        ps->rateOverTime = c.rate;
+        if (c.burst > 0) ps->bursts = {{0.0f, c.burst}};
+        ps->play();
+        frames(30);
+        EXPECT_NEAR(static_cast<double>(ps->particleCount()), static_cast<double>(c.alive), c.tolerance);
+        ps->gameObject().setActive(false);
+    }
+    GraphicsSettings::set(saved);
+    ParticleSystem* ps = system(true);
+    ps->emit(12);
+    EXPECT_EQ(ps->particleCount(), 12u) << "an explicit emit is exact";
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 #include "SceneFixture.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Fog.h"
+#include "engine/render/GraphicsSettings.h"
 #include "engine/render/Light.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/PointLight.h"
 #include "engine/render/PostProcessProfile.h"
 #include "engine/render/Renderer.h"
 
@@ -447,6 +449,184 @@ TEST_F(Render, OverlaysDrawOverTheSceneAndTheFadeInOrder) {
     r->removeOverlay(&key2);
     frames(1);
     EXPECT_EQ(order, (std::vector<int>{1, 2, 2}));
+}
+
+
+// Keeps the process-wide graphics settings as they were for the tests after this one.
+struct SettingsGuard {
+    GraphicsSettings saved = GraphicsSettings::current();
+    ~SettingsGuard() { GraphicsSettings::set(saved); }
+};
+
+TEST_F(Render, GraphicsPresetsSwitchThePassesTheRendererDraws) {
+    SettingsGuard guard;
+    Camera* cam = camera("Main", {0, 8, -10}, {0, 0, 40});
+    cam->clearFlags = ClearFlags::Sky;
+    GameObject* sun = object("Sun");
+    sun->transform().setEulerAngles({60, 0, 0});
+    sun->addComponent<Light>();
+    box("Ground", {0, -0.05f, 0}, {0.8f, 0.8f, 0.8f, 1}, {40, 0.1f, 40});
+    box("Lamp", {0, 1, 0}, {1, 1, 1, 1})->emission = {1, 0.8f, 0.4f, 1};
+    box("FarTower", {0, 20, 600}, {0.7f, 0.7f, 0.7f, 1}, {30, 40, 30});
+    object("Fog")->addComponent<Fog>()->end = 900;
+    glm::ivec2 overlaySize{0};
+    r->addOverlay(this, [&](glm::ivec2 s) { overlaySize = s; });
+
+    struct Case {
+        const char* what;
+        GraphicsSettings::Quality quality;
+        float renderScale;
+        bool shadowPass, bloom, occlusion, farTower;
+    } cases[] = {
+        {"low", GraphicsSettings::Quality::Low, 1.0f, false, false, false, false},
+        {"medium", GraphicsSettings::Quality::Medium, 1.0f, true, true, false, true},
+        {"high", GraphicsSettings::Quality::High, 1.0f, true, true, true, true},
+        {"high at half scale", GraphicsSettings::Quality::High, 0.5f, true, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GraphicsSettings gs = GraphicsSettings::forPreset(c.quality);
+        gs.renderScale = c.renderScale;
+        GraphicsSettings::set(gs);
+        Image img = frame(); // applied on the very next frame
+        const RenderStats& st = r->stats();
+        EXPECT_EQ(st.shadowDrawCalls > 0, c.shadowPass);
+        EXPECT_EQ(st.bloomDrawCalls > 0, c.bloom);
+        EXPECT_EQ(st.ambientOcclusion, c.occlusion);
+        EXPECT_EQ(st.objectsCulled, c.farTower ? 0 : 1) << "the tower 600 m off is beyond the low view distance";
+        EXPECT_EQ(st.sceneSize, glm::ivec2(glm::round(glm::vec2(kW, kH) * c.renderScale)));
+        // The picture and the UI keep the window's size whatever the 3D was drawn at.
+        EXPECT_EQ(img.width, kW);
+        EXPECT_EQ(img.height, kH);
+        EXPECT_EQ(overlaySize, glm::ivec2(kW, kH));
+        EXPECT_EQ(img.at(kW / 2, kH / 2).a, 255) << "the finished frame is opaque";
+        EXPECT_GT(brightness(img.at(kW / 2, kH - 4)), 60) << "the ground is drawn";
+    }
+    r->removeOverlay(this);
+}
+
+TEST_F(Render, BloomGlowsAroundEmissiveSurfacesOnly) {
+    SettingsGuard guard;
+    solidCamera(Color::black());
+    object("Sun")->addComponent<Light>()->intensity = 0.0f;
+    MeshRenderer* lamp = box("Lamp", {0, 0, 0}, {0.2f, 0.2f, 0.2f, 1}, {0.6f, 0.6f, 0.6f});
+    lamp->emission = {1, 0.9f, 0.6f, 1};
+    MeshRenderer* plain = box("Plain", {3, 0, 0}, {1, 1, 1, 1}, {0.6f, 0.6f, 0.6f});
+    plain->unlit = true;
+    float aspect = static_cast<float>(kW) / kH;
+    Camera* cam = Camera::live().front();
+    auto pixelOf = [&](glm::vec3 p) {
+        glm::vec3 v = cam->worldToViewportPoint(p, aspect);
+        return glm::ivec2(static_cast<int>(v.x * kW), static_cast<int>((1.0f - v.y) * kH));
+    };
+    glm::ivec2 nearLamp = pixelOf({0.6f, 0, 0}), nearPlain = pixelOf({3.6f, 0, 0}), lampCentre = pixelOf({0, 0, 0});
+    auto with = [&](bool bloom) {
+        GraphicsSettings gs = GraphicsSettings::current();
+        gs.bloom = bloom;
+        GraphicsSettings::set(gs);
+        return frame();
+    };
+    Image off = with(false), on = with(true);
+    EXPECT_LT(brightness(off.at(nearLamp.x, nearLamp.y)), 10) << "no glow without bloom";
+    EXPECT_GT(brightness(on.at(nearLamp.x, nearLamp.y)), brightness(off.at(nearLamp.x, nearLamp.y)) + 20)
+        << "a halo next to the emissive box";
+    EXPECT_LT(brightness(on.at(nearPlain.x, nearPlain.y)), 10) << "a bright but not emissive box does not glow";
+    EXPECT_GE(brightness(on.at(lampCentre.x, lampCentre.y)), brightness(off.at(lampCentre.x, lampCentre.y)));
+}
+
+TEST_F(Render, PointLightsLightTheirSurroundingsWithinTheirRange) {
+    SettingsGuard guard;
+    Camera* cam = camera("Main", {0, 12, -0.01f}, {0, 0, 0});
+    cam->clearFlags = ClearFlags::SolidColor;
+    cam->backgroundColor = Color::black();
+    Light* sun = object("Sun")->addComponent<Light>();
+    sun->intensity = 0.0f;
+    sun->ambientIntensity = 0.0f;
+    box("Ground", {0, -0.05f, 0}, {1, 1, 1, 1}, {40, 0.1f, 40});
+    GameObject* fire = object("Fire", {-3, 1, 0});
+    PointLight* light = fire->addComponent<PointLight>();
+    light->color = {1, 0.5f, 0.2f, 1};
+    light->intensity = 2.0f;
+    light->range = 4.0f;
+    float aspect = static_cast<float>(kW) / kH;
+    auto at = [&](const Image& img, glm::vec3 p) {
+        glm::vec3 v = cam->worldToViewportPoint(p, aspect);
+        return img.at(static_cast<int>(v.x * kW), static_cast<int>((1.0f - v.y) * kH));
+    };
+    Image img = frame();
+    glm::u8vec4 under = at(img, {-3, 0, 0}), edge = at(img, {-3 + 3.2f, 0, 0}), beyond = at(img, {3, 0, 0});
+    EXPECT_GT(under.r, 150) << "the ground under the light";
+    EXPECT_GT(under.r, under.b + 80) << "in the light's colour";
+    EXPECT_LT(brightness(edge), brightness(under)) << "falling off with distance";
+    EXPECT_LT(brightness(beyond), 6) << "nothing beyond its range";
+    EXPECT_EQ(r->stats().pointLights, 1);
+
+    // Tied to a particle system: dark without particles, lit while it has some.
+    auto* flames = fire->addComponent<ParticleSystem>();
+    flames->playOnAwake = false;
+    flames->stop(true);
+    flames->rateOverTime = 0.0f;
+    flames->lifetime = {5.0f, 5.0f};
+    light->followParticles = true;
+    img = frame();
+    EXPECT_LT(brightness(at(img, {-3, 0, 0})), 6) << "no particles, no light";
+    flames->emit(20);
+    img = frame();
+    EXPECT_GT(at(img, {-3, 0, 0}).r, 150);
+}
+
+TEST_F(Render, TheLitShaderUsesBakedOcclusionOnlyWhenTheSettingAsks) {
+    SettingsGuard guard;
+    solidCamera(Color::black());
+    Light* sun = object("Sun")->addComponent<Light>();
+    sun->intensity = 0.0f;
+    sun->ambientIntensity = 1.0f;
+    sun->ambientSky = sun->ambientGround = {0.8f, 0.8f, 0.8f, 1};
+    auto mesh = std::make_shared<Mesh>();
+    auto quad = meshes::quad(2, 2);
+    mesh->vertices = quad->vertices;
+    mesh->indices = quad->indices;
+    for (Vertex& v : mesh->vertices) v.occlusion = 0.25f;
+    mesh->recalculateBounds();
+    auto* rr = object("Shut")->addComponent<MeshRenderer>();
+    rr->setMesh(mesh);
+    auto brightAt = [&](bool ao) {
+        GraphicsSettings gs = GraphicsSettings::current();
+        gs.ambientOcclusion = ao;
+        gs.bloom = false;
+        GraphicsSettings::set(gs);
+        return brightness(frame().at(kW / 2, kH / 2));
+    };
+    int open = brightAt(false), shut = brightAt(true);
+    EXPECT_GT(open, 300);
+    EXPECT_NEAR(static_cast<double>(shut) / open, 0.25, 0.06);
+}
+
+
+TEST_F(Render, TheSkyShowsTheSunWhereItShinesFromAndMeetsTheFogAtTheHorizon) {
+    SettingsGuard guard;
+    GraphicsSettings gs = GraphicsSettings::current();
+    gs.bloom = false;
+    GraphicsSettings::set(gs);
+    GameObject* sunObject = object("Sun");
+    sunObject->transform().setEulerAngles({40, 120, 0});
+    Light* sun = sunObject->addComponent<Light>();
+    const Color fogColor{0.80f, 0.87f, 0.93f, 1};
+    Fog* fog = object("Fog")->addComponent<Fog>();
+    fog->color = fogColor;
+    Camera* cam = camera("Main", {0, 0, 0}, -sun->direction() * 10.0f);
+    cam->clearFlags = ClearFlags::Sky;
+    cam->fieldOfView = 30;
+    Image img = frame();
+    glm::u8vec4 disc = img.at(kW / 2, kH / 2), away = img.at(2, 2);
+    EXPECT_GT(brightness(disc), 3 * 235) << "the disc is near white";
+    EXPECT_GT(brightness(disc), brightness(away) + 60) << "and brighter than the sky round it";
+
+    // Looking level and away from the sun: the horizon row is the fog's colour.
+    cam->transform().setPosition({0, 0, 0});
+    cam->transform().lookAt(glm::vec3(sun->direction().x, 0, sun->direction().z) * 10.0f);
+    img = frame();
+    EXPECT_LT(diff(img.at(kW / 2, kH / 2), fogColor), 12);
 }
 
 } // namespace

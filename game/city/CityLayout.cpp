@@ -1,4 +1,4 @@
-#include "game/levels/CityLayout.h"
+#include "game/city/CityLayout.h"
 
 #include "engine/data/Assets.h"
 #include "engine/data/JsonFile.h"
@@ -201,10 +201,11 @@ DistrictStyle styleNamed(Reader& r, const std::string& s) {
                                                                    {"apartments", DistrictStyle::Apartments},
                                                                    {"houses", DistrictStyle::Houses},
                                                                    {"industrial", DistrictStyle::Industrial},
-                                                                   {"park", DistrictStyle::Park}};
+                                                                   {"park", DistrictStyle::Park},
+                                                                   {"oldtown", DistrictStyle::OldTown}};
     for (auto& [name, style] : names)
         if (s == name) return style;
-    r.fail("style", "unknown style \"" + s + "\" (offices, apartments, houses, industrial, park)");
+    r.fail("style", "unknown style \"" + s + "\" (offices, apartments, houses, industrial, park, oldtown)");
 }
 
 CityDistrict readDistrict(Reader r) {
@@ -343,6 +344,16 @@ CityLayout CityLayout::parse(const json& j, const std::string& file) {
             if (!names.insert(c.landmarks.back().name).second)
                 throw CityLayoutError(file, "landmarks[" + std::to_string(i) + "].name",
                                       "\"" + c.landmarks.back().name + "\" is used twice");
+        }
+    }
+    if (root.has("clearways")) {
+        const json& cs = root.array("clearways");
+        if (cs.size() > kMaxEntries) throw CityLayoutError(file, "clearways", "more than " + std::to_string(kMaxEntries) + " entries");
+        for (size_t i = 0; i < cs.size(); ++i) {
+            const std::string where = "clearways[" + std::to_string(i) + "]";
+            auto a = root.numbersAt<4>(cs[i], where);
+            if (a[0] >= a[2] || a[1] >= a[3]) throw CityLayoutError(file, where, "expected [minX, minZ, maxX, maxZ] with min below max");
+            c.clearways.emplace_back(a[0], a[1], a[2], a[3]);
         }
     }
     root.finish();

@@ -1,5 +1,5 @@
 #pragma once
-#include "game/levels/CityPlan.h"
+#include "game/city/CityPlan.h"
 
 namespace iw::game {
 
@@ -16,6 +16,8 @@ constexpr Color trunk{0.48f, 0.34f, 0.24f};
 constexpr Color sand{0.86f, 0.79f, 0.60f};
 constexpr Color dirt{0.62f, 0.52f, 0.38f};
 constexpr Color glass{0.30f, 0.40f, 0.50f};
+constexpr Color shopGlass{0.16f, 0.20f, 0.25f};
+constexpr Color metal{0.62f, 0.64f, 0.67f};
 } // namespace cityColors
 
 inline Color shade(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
@@ -29,6 +31,17 @@ struct CityFrame {
     // World extents of a local box (x and z swap on a quarter turn).
     glm::vec3 extent(glm::vec3 size) const;
     CityRect rect(glm::vec2 localCenter, glm::vec2 localSize) const;
+};
+
+// What dresses a building beyond its mass. It is drawn from a random stream of its own, so
+// dressing a street never moves a wall.
+struct FacadeKit {
+    WindowStyle style = WindowStyle::Punched;
+    bool shops = false;     // shop fronts, awnings and signs on the sides facing `street`
+    bool balconies = false; // on the longest street side
+    bool pitched = false;   // a pitched roof instead of a flat one with roof gear
+    float litShare = 0.08f; // windows lit at dusk
+    CityRect street;        // the block's pavement; empty: every side faces a street
 };
 
 // Writes parts, colliders and footprints into a plan.
@@ -52,7 +65,7 @@ public:
     // An office or apartment block on `foot`: window walls up to `height`, roof slab, plinth,
     // sometimes a setback top and roof gear. Adds its collider and footprint.
     void building(const std::string& name, const CityRect& foot, float height, Color facade, Color roof, CityRandom& rng,
-                  bool allowSetback = true);
+                  bool allowSetback = true, const FacadeKit& kit = {});
     void house(const CityRect& foot, Color facade, Color roof, CityRandom& rng);
     void shed(const CityRect& foot, float height, Color wall, Color roof, CityRandom& rng);
     // A raised lawn with a kerb.
@@ -61,6 +74,21 @@ public:
     void lamp(glm::vec3 base, glm::vec3 towardRoad);
     void car(glm::vec3 center, float yaw, Color body, bool solid = true);
     void bench(glm::vec3 center, float yaw);
+    // Street furniture on the pavement, each with a thin collider in the "Props" group.
+    void bin(glm::vec3 base);
+    void hydrant(glm::vec3 base);
+    void signPost(glm::vec3 base, glm::vec3 towardRoad, Color face);
+
+    // A flat pane standing just out of a wall (a door, a board, glass, a lit window): its
+    // centre, width and height, and the way the wall faces.
+    void pane(glm::vec3 center, glm::vec2 size, glm::vec3 normal, Color c, CityLook look = CityLook::Flat);
+    // Lit windows on the four walls of a box, on the window cells of `style`, floors counted
+    // from the ground; the ground floor is skipped where shops stand.
+    void litWindows(const CityRect& r, float y0, float y1, WindowStyle style, float share, CityRandom& deco, bool skipGround);
+    void storefronts(const CityRect& foot, Color facade, const FacadeKit& kit, CityRandom& deco);
+    void balconies(const CityRect& foot, float height, Color facade, const FacadeKit& kit, CityRandom& deco);
+    // Tanks, antennas, air-conditioning units and stair houses on a flat roof at `top`.
+    void roofClutter(const CityRect& area, float top, CityRandom& deco);
 
     CityPlan& plan;
     const CityLayout& layout;

@@ -1,7 +1,7 @@
-#include "game/levels/CityBuilder.h"
+#include "game/city/CityBuilder.h"
 #include "engine/core/Application.h"
-#include "game/levels/CityMeshes.h"
-#include "game/levels/CityPlan.h"
+#include "game/city/CityMeshes.h"
+#include "game/city/CityPlan.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/data/Assets.h"
@@ -42,6 +42,8 @@ GameObject& child(GameObject& parent, const std::string& name) {
 const char* tagOf(const std::string& group) {
     if (group == "Roads") return "Road";
     if (group == "Water") return "Water";
+    // Street furniture and parked cars: what a camera may see through rather than stop at.
+    if (group == "Props") return "Prop";
     return "Untagged";
 }
 

@@ -1,4 +1,4 @@
-#include "game/levels/CityWriter.h"
+#include "game/city/CityWriter.h"
 
 #include <cmath>
 

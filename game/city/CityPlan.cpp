@@ -1,9 +1,10 @@
-#include "game/levels/CityPlan.h"
-#include "game/levels/CityWriter.h"
+#include "game/city/CityPlan.h"
+#include "game/city/CityWriter.h"
 
 #include "engine/core/Transform.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace iw::game {
@@ -22,11 +23,35 @@ std::vector<CityRect> subtractRect(const CityRect& r, const CityRect& hole) {
     return out;
 }
 
-int CityPlan::facadeIndex(const Color& c) {
-    for (size_t i = 0; i < facadeColors.size(); ++i)
-        if (facadeColors[i] == c) return static_cast<int>(i);
-    facadeColors.push_back(c);
-    return static_cast<int>(facadeColors.size() - 1);
+int CityPlan::facadeIndex(const Color& c, WindowStyle s) {
+    for (size_t i = 0; i < facades.size(); ++i)
+        if (facades[i].first == c && facades[i].second == s) return static_cast<int>(i);
+    // The atlas stays within what a phone's texture size holds: beyond it, the nearest colour of
+    // the style (or of any style) stands in.
+    constexpr size_t kMaxTiles = 32;
+    if (facades.size() >= kMaxTiles) {
+        int best = 0;
+        float bestD = 1e9f;
+        for (size_t i = 0; i < facades.size(); ++i) {
+            const Color& o = facades[i].first;
+            float d = glm::length(glm::vec3(o.r - c.r, o.g - c.g, o.b - c.b)) + (facades[i].second == s ? 0.0f : 10.0f);
+            if (d < bestD) bestD = d, best = static_cast<int>(i);
+        }
+        return best;
+    }
+    facades.emplace_back(c, s);
+    return static_cast<int>(facades.size() - 1);
+}
+
+WindowCell windowCell(WindowStyle s) {
+    switch (s) {
+    case WindowStyle::Ribbon: return {0.0f, 3.0f, 1.0f, 2.5f};
+    case WindowStyle::Curtain: return {0.1f, 2.9f, 0.35f, 2.85f};
+    case WindowStyle::Tall: return {0.95f, 2.05f, 0.55f, 2.6f};
+    case WindowStyle::Cottage: return {0.9f, 2.1f, 0.9f, 2.25f};
+    case WindowStyle::Punched: break;
+    }
+    return {0.8f, 2.2f, 0.9f, 2.4f};
 }
 
 // ---- frames and the writer's small pieces ----
@@ -62,6 +87,9 @@ CityPart& CityWriter::part(CityShape shape, CityLook look, glm::vec3 center, glm
 }
 
 void CityWriter::collider(const std::string& group, glm::vec3 center, glm::vec3 size, bool trigger) {
+    if (group == "Props")
+        for (const glm::vec4& r : layout.clearways)
+            if (center.x >= r.x && center.x <= r.z && center.z >= r.y && center.z <= r.w) return;
     CityCollider c;
     c.group = group;
     c.center = center;
@@ -96,15 +124,20 @@ CityRect snapFootprint(const CityRect& r) {
 } // namespace
 
 void CityWriter::building(const std::string& name, const CityRect& foot, float height, Color facade, Color roof,
-                          CityRandom& rng, bool allowSetback) {
+                          CityRandom& rng, bool allowSetback, const FacadeKit& asked) {
     const glm::vec2 c = foot.center();
     const float w = foot.width(), d = foot.depth();
-    plan.facadeIndex(facade);
+    // A full atlas hands out its nearest tile: the lit windows must follow the tile's style.
+    FacadeKit kit = asked;
+    kit.style = plan.facades[static_cast<size_t>(plan.facadeIndex(facade, asked.style))].second;
+    CityRandom deco(layout.seed, static_cast<int>(c.x * 4), static_cast<int>(c.y * 4), 29);
     auto block = [&](float x0, float z0, float x1, float z1, float y0, float y1) {
         part(CityShape::Walls, CityLook::Facade, {(x0 + x1) / 2, (y0 + y1 - 0.4f) / 2, (z0 + z1) / 2},
-             {x1 - x0, y1 - y0 - 0.4f, z1 - z0}, facade);
-        boxBetween({x0 - 0.3f, y1 - 0.4f, z0 - 0.3f}, {x1 + 0.3f, y1, z1 + 0.3f}, roof);
+             {x1 - x0, y1 - y0 - 0.4f, z1 - z0}, facade)
+            .style = kit.style;
+        if (!kit.pitched) boxBetween({x0 - 0.3f, y1 - 0.4f, z0 - 0.3f}, {x1 + 0.3f, y1, z1 + 0.3f}, roof);
         colliderBetween("Buildings", {x0, y0, z0}, {x1, y1, z1});
+        litWindows({x0, z0, x1, z1}, y0 < 0.1f ? 0.0f : y0 + 0.4f, y1 - 0.4f, kit.style, kit.litShare, deco, kit.shops);
     };
     float top = height;
     bool setback = allowSetback && height >= 24 && w >= 15 && d >= 15 && rng.chance(0.35f);
@@ -115,12 +148,28 @@ void CityWriter::building(const std::string& name, const CityRect& foot, float h
     } else {
         block(foot.minX, foot.minZ, foot.maxX, foot.maxZ, 0, height);
     }
-    // Plinth and, on some, a canopy over the ground floor's shop fronts.
+    // Plinth and, on some, a canopy over the ground floor's entrances; shops bring their own awnings.
     boxBetween({foot.minX - 0.15f, 0, foot.minZ - 0.15f}, {foot.maxX + 0.15f, 0.6f, foot.maxZ + 0.15f}, shade(facade, 0.72f));
-    if (rng.chance(0.5f))
+    if (rng.chance(0.5f) && !kit.shops)
         boxBetween({foot.minX - 0.9f, 3.0f, foot.minZ - 0.9f}, {foot.maxX + 0.9f, 3.3f, foot.maxZ + 0.9f}, shade(roof, 1.1f));
+    if (kit.shops) storefronts(foot, facade, kit, deco);
+    if (kit.balconies) balconies(foot, setback ? snap3(height * 0.5f) : height, facade, kit, deco);
+    if (kit.pitched) {
+        // A steep roof over the long side, tiled in the roof colour, with a dormer or two.
+        bool alongZ = d >= w;
+        glm::vec3 size = alongZ ? glm::vec3(w + 0.6f, 4.0f, d + 0.6f) : glm::vec3(d + 0.6f, 4.0f, w + 0.6f);
+        part(CityShape::Gable, CityLook::Flat, {c.x, height + 2.0f, c.y}, size, roof, {0, alongZ ? 0.0f : 90.0f, 0});
+        colliderBetween("Buildings", {c.x - w * 0.25f, height, c.y - d * 0.25f}, {c.x + w * 0.25f, height + 2.0f, c.y + d * 0.25f});
+        if (deco.chance(0.6f)) {
+            float side = deco.chance(0.5f) ? 1.0f : -1.0f;
+            glm::vec3 at = alongZ ? glm::vec3(c.x + side * w * 0.22f, height + 1.4f, c.y) : glm::vec3(c.x, height + 1.4f, c.y + side * d * 0.22f);
+            box(at, {1.6f, 1.6f, 1.6f}, shade(facade, 0.95f));
+            part(CityShape::Gable, CityLook::Flat, at + glm::vec3(0, 1.15f, 0), {1.9f, 0.7f, 1.9f}, roof, {0, alongZ ? 90.0f : 0.0f, 0});
+        }
+        box({c.x + w * 0.3f, height + 3.2f, c.y - d * 0.2f}, {0.7f, 2.2f, 0.7f}, shade(roof, 0.75f)); // chimney
+    }
     // Roof gear on the top, kept off the edges.
-    if (w >= 12 && d >= 12) {
+    if (w >= 12 && d >= 12 && !kit.pitched) {
         float inner = setback ? 4.5f : 1.5f;
         float rx0 = foot.minX + inner + 1.5f, rx1 = foot.maxX - inner - 1.5f;
         float rz0 = foot.minZ + inner + 1.5f, rz1 = foot.maxZ - inner - 1.5f;
@@ -134,15 +183,218 @@ void CityWriter::building(const std::string& name, const CityRect& foot, float h
             }
         }
     }
-    plan.buildings.push_back({name, foot, height});
-    (void)c;
+    if (!kit.pitched) {
+        float inner = setback ? 4.5f : 1.0f;
+        roofClutter(foot.inset(inner), top, deco);
+    }
+    plan.buildings.push_back({name, foot, height + (kit.pitched ? 2.0f : 0.0f)});
+}
+
+namespace {
+struct Side {
+    glm::vec2 a, b, n; // along the wall from a to b (as its texture runs), facing n
+};
+// The four walls in the order and direction the facade texture runs on them.
+std::array<Side, 4> sidesOf(const CityRect& r) {
+    return {{{{r.minX, r.minZ}, {r.maxX, r.minZ}, {0, -1}},
+             {{r.maxX, r.maxZ}, {r.minX, r.maxZ}, {0, 1}},
+             {{r.minX, r.maxZ}, {r.minX, r.minZ}, {-1, 0}},
+             {{r.maxX, r.minZ}, {r.maxX, r.maxZ}, {1, 0}}}};
+}
+float yawOf(glm::vec2 n) { return glm::degrees(std::atan2(n.x, n.y)); }
+// Whether a wall looks onto the street: close to the pavement's edge on its side.
+bool facesStreet(const Side& s, const CityRect& foot, const CityRect& street) {
+    if (street.empty()) return true;
+    float gap = s.n.y < 0 ? foot.minZ - street.minZ : s.n.y > 0 ? street.maxZ - foot.maxZ : s.n.x < 0 ? foot.minX - street.minX : street.maxX - foot.maxX;
+    return gap < 9.0f;
+}
+// Lights' own colours; the glow's emission is added on top, so they come out warm and bright.
+constexpr Color kWarmLight{0.80f, 0.60f, 0.30f};
+constexpr Color kLights[] = {{0.80f, 0.60f, 0.30f}, {0.85f, 0.72f, 0.48f}, {0.74f, 0.50f, 0.24f}, {0.58f, 0.66f, 0.80f}};
+constexpr Color kAwnings[] = {{0.80f, 0.22f, 0.20f}, {0.18f, 0.50f, 0.36f}, {0.20f, 0.38f, 0.66f}, {0.93f, 0.70f, 0.20f},
+                              {0.88f, 0.46f, 0.18f}, {0.16f, 0.55f, 0.58f}, {0.92f, 0.90f, 0.84f}, {0.55f, 0.25f, 0.45f}};
+constexpr Color kSigns[] = {{0.85f, 0.15f, 0.15f}, {0.10f, 0.30f, 0.60f}, {0.15f, 0.15f, 0.18f}, {0.95f, 0.75f, 0.10f},
+                            {0.10f, 0.50f, 0.30f}, {0.92f, 0.92f, 0.90f}};
+template <size_t N> Color pick(const Color (&list)[N], CityRandom& r) { return list[static_cast<size_t>(r.below(static_cast<int>(N)))]; }
+} // namespace
+
+void CityWriter::pane(glm::vec3 center, glm::vec2 size, glm::vec3 normal, Color c, CityLook look) {
+    part(CityShape::Quad, look, center, {size.x, 0, size.y}, c, {90, yawOf({normal.x, normal.z}), 0});
+}
+
+void CityWriter::litWindows(const CityRect& r, float y0, float y1, WindowStyle style, float share, CityRandom& deco, bool skipGround) {
+    const WindowCell cell = windowCell(style);
+    int first = std::max(skipGround ? 1 : 0, static_cast<int>(std::ceil(y0 / 3.0f - 0.01f)));
+    int last = static_cast<int>(std::floor(y1 / 3.0f + 0.01f)); // floors below this
+    for (const Side& s : sidesOf(r)) {
+        glm::vec2 dir = s.b - s.a;
+        float len = glm::length(dir);
+        dir /= len;
+        int bays = static_cast<int>(len / 3.0f + 0.01f);
+        for (int f = first; f < last; ++f)
+            for (int k = 0; k < bays; ++k) {
+                if (!deco.chance(share)) continue;
+                float x0 = cell.x0 + 0.08f, x1 = cell.x1 - 0.08f;
+                if (style == WindowStyle::Ribbon) {
+                    // A lit office is half a bay of the band.
+                    x0 = deco.chance(0.5f) ? 0.15f : 1.55f;
+                    x1 = x0 + 1.3f;
+                }
+                float top = cell.y1 - 0.08f - (style == WindowStyle::Tall ? (cell.x1 - cell.x0) * 0.3f : 0.0f);
+                glm::vec2 m = s.a + dir * (static_cast<float>(k) * 3.0f + (x0 + x1) / 2) + s.n * 0.04f;
+                float y = static_cast<float>(f) * 3.0f + (cell.y0 + 0.08f + top) / 2;
+                pane({m.x, y, m.y}, {x1 - x0, top - cell.y0 - 0.08f}, {s.n.x, 0, s.n.y}, pick(kLights, deco), CityLook::Glow);
+                ++plan.litWindows;
+            }
+    }
+}
+
+void CityWriter::storefronts(const CityRect& foot, Color facade, const FacadeKit& kit, CityRandom& deco) {
+    for (const Side& s : sidesOf(foot)) {
+        if (!facesStreet(s, foot, kit.street)) continue;
+        glm::vec2 dir = s.b - s.a;
+        float len = glm::length(dir);
+        if (len < 6) continue;
+        dir /= len;
+        const glm::vec3 n{s.n.x, 0, s.n.y};
+        const float yaw = yawOf(s.n);
+        int units = std::max(1, static_cast<int>(std::round(len / 7.5f)));
+        float uw = len / static_cast<float>(units);
+        auto at = [&](float along, float out, float y) {
+            glm::vec2 p = s.a + dir * along + s.n * out;
+            return glm::vec3(p.x, y, p.y);
+        };
+        for (int i = 0; i <= units; ++i) // pilasters between the shops
+            part(CityShape::Walls, CityLook::Flat, at(static_cast<float>(i) * uw, 0.12f, 1.65f), glm::vec3(0.5f, 3.3f, 0.24f), shade(facade, 0.78f),
+                 {0, yaw, 0});
+        for (int i = 0; i < units; ++i) {
+            float mid = (static_cast<float>(i) + 0.5f) * uw, w = uw - 0.7f;
+            // Flat panes stand in for glass, door and board: the wall hides their backs.
+            pane(at(mid, 0.06f, 1.65f), {w, 2.1f}, n, cityColors::shopGlass);
+            if (deco.chance(0.55f)) pane(at(mid, 0.1f, 1.55f), {w - 0.3f, 1.7f}, n, pick(kLights, deco), CityLook::Glow);
+            pane(at(mid, 0.13f, 1.15f), {1.1f, 2.3f}, n, shade(facade, 0.5f)); // the door
+            if (deco.chance(0.7f)) {
+                Color a = pick(kAwnings, deco);
+                part(CityShape::Box, CityLook::Flat, at(mid, 0.7f, 2.95f), {w, 0.08f, 1.4f}, a, {22, yaw, 0});
+                pane(at(mid, 1.36f, 2.58f), {w, 0.3f}, n, shade(a, 0.8f));
+            }
+            // The shop's name board, lit on some.
+            Color sign = pick(kSigns, deco);
+            float sw = std::min(w * 0.8f, 4.5f);
+            pane(at(mid, 0.08f, 3.55f), {sw, 0.6f}, n, sign);
+            if (deco.chance(0.5f)) pane(at(mid, 0.11f, 3.55f), {sw * 0.7f, 0.26f}, n, deco.chance(0.5f) ? Color::white() : kWarmLight, CityLook::Glow);
+            if (deco.chance(0.2f)) {
+                // A blade sign standing out over the pavement.
+                glm::vec3 b = at(static_cast<float>(i) * uw + 0.4f, 0.75f, 4.6f);
+                glm::vec3 size = std::abs(n.x) > 0.5f ? glm::vec3(1.1f, 1.4f, 0.12f) : glm::vec3(0.12f, 1.4f, 1.1f);
+                box(b, size, pick(kSigns, deco));
+                pane(b + glm::vec3(dir.x, 0, dir.y) * 0.07f, {0.8f, 1.0f}, glm::vec3(dir.x, 0, dir.y), kWarmLight, CityLook::Glow);
+                pane(b - glm::vec3(dir.x, 0, dir.y) * 0.07f, {0.8f, 1.0f}, -glm::vec3(dir.x, 0, dir.y), kWarmLight, CityLook::Glow);
+            }
+        }
+    }
+}
+
+void CityWriter::balconies(const CityRect& foot, float height, Color facade, const FacadeKit& kit, CityRandom& deco) {
+    const Side* best = nullptr;
+    auto sides = sidesOf(foot);
+    float bestLen = 0;
+    for (const Side& s : sides)
+        if (facesStreet(s, foot, kit.street) && glm::length(s.b - s.a) > bestLen) best = &s, bestLen = glm::length(s.b - s.a);
+    if (!best) return;
+    glm::vec2 dir = (best->b - best->a) / bestLen;
+    const float yaw = yawOf(best->n);
+    const Color slab = deco.chance(0.5f) ? Color{0.92f, 0.91f, 0.88f} : shade(facade, 0.85f);
+    const bool iron = kit.style == WindowStyle::Tall;
+    // Two columns of them, a bay in from either end, up to the sixth floor.
+    int bays = static_cast<int>(bestLen / 3.0f + 0.01f);
+    if (bays < 3) return;
+    const std::vector<int> columns = bays - 2 > 1 ? std::vector<int>{1, bays - 2} : std::vector<int>{1};
+    for (int f = 1; f <= 6 && static_cast<float>(f + 1) * 3.0f <= height; ++f)
+        for (int k : columns) {
+            glm::vec2 p = best->a + dir * (static_cast<float>(k) * 3.0f + 1.5f) + best->n * 0.55f;
+            float y = static_cast<float>(f) * 3.0f;
+            if (iron) {
+                part(CityShape::Box, CityLook::Flat, {p.x, y + 0.05f, p.y}, {2.5f, 0.12f, 1.1f}, cityColors::stone, {0, yaw, 0});
+                glm::vec2 q = p + best->n * 0.5f;
+                part(CityShape::Box, CityLook::Flat, {q.x, y + 0.55f, q.y}, {2.5f, 0.9f, 0.05f}, cityColors::dark, {0, yaw, 0});
+            } else {
+                part(CityShape::Box, CityLook::Flat, {p.x, y + 0.45f, p.y}, {2.6f, 1.0f, 1.1f}, slab, {0, yaw, 0});
+            }
+        }
+}
+
+void CityWriter::roofClutter(const CityRect& area, float top, CityRandom& deco) {
+    if (area.width() < 6 || area.depth() < 6) return;
+    int items = std::min(1 + static_cast<int>(area.width() * area.depth() / 240.0f), 4);
+    for (int i = 0; i < items; ++i) {
+        glm::vec3 at{deco.range(area.minX + 1.5f, area.maxX - 1.5f), top, deco.range(area.minZ + 1.5f, area.maxZ - 1.5f)};
+        switch (deco.below(5)) {
+        case 0: // air-conditioning unit with its fan
+            box(at + glm::vec3(0, 0.45f, 0), {1.3f, 0.9f, 1.0f}, cityColors::metal);
+            part(CityShape::Quad, CityLook::Flat, at + glm::vec3(0, 0.91f, 0), {0.7f, 0, 0.7f}, cityColors::dark); // the fan
+            break;
+        case 1: { // water tank on legs, with a conical lid
+            part(CityShape::Walls, CityLook::Flat, at + glm::vec3(0, 0.8f, 0), {1.5f, 1.6f, 1.5f}, cityColors::dark); // the stand
+            Color wood = deco.chance(0.5f) ? Color{0.55f, 0.40f, 0.28f} : Color{0.72f, 0.72f, 0.70f};
+            part(CityShape::Cylinder, CityLook::Flat, at + glm::vec3(0, 2.6f, 0), {2.3f, 2.0f, 2.3f}, wood).segments = 8;
+            part(CityShape::Cone, CityLook::Flat, at + glm::vec3(0, 3.95f, 0), {2.4f, 0.7f, 2.4f}, shade(wood, 0.8f)).segments = 8;
+            break;
+        }
+        case 2: // antenna mast with cross bars
+            box(at + glm::vec3(0, 2.5f, 0), {0.08f, 5.0f, 0.08f}, cityColors::dark);
+            box(at + glm::vec3(0, 4.2f, 0), {1.4f, 0.05f, 0.05f}, cityColors::dark);
+            box(at + glm::vec3(0, 3.5f, 0), {0.05f, 0.05f, 1.0f}, cityColors::dark);
+            break;
+        case 3: // stair house with its door
+            box(at + glm::vec3(0, 1.3f, 0), {2.6f, 2.6f, 3.0f}, cityColors::concrete);
+            box(at + glm::vec3(0, 1.05f, -1.52f), {0.9f, 2.0f, 0.05f}, cityColors::dark);
+            break;
+        default: // a row of vents
+            for (int v = 0; v < 2; ++v)
+                part(CityShape::Cylinder, CityLook::Flat, at + glm::vec3(static_cast<float>(v) * 0.7f, 0.35f, 0), {0.35f, 0.7f, 0.35f},
+                     cityColors::metal)
+                    .segments = 5;
+            break;
+        }
+    }
+}
+
+void CityWriter::bin(glm::vec3 b) {
+    part(CityShape::Cylinder, CityLook::Flat, b + glm::vec3(0, 0.45f, 0), {0.5f, 0.9f, 0.5f}, {0.20f, 0.36f, 0.26f}).segments = 6;
+    part(CityShape::Quad, CityLook::Flat, b + glm::vec3(0, 0.91f, 0), {0.4f, 0, 0.4f}, cityColors::dark); // the opening
+    collider("Props", b + glm::vec3(0, 0.5f, 0), {0.5f, 1.0f, 0.5f});
+    ++plan.propCount;
+}
+
+void CityWriter::hydrant(glm::vec3 b) {
+    constexpr Color red{0.80f, 0.16f, 0.14f};
+    part(CityShape::Cylinder, CityLook::Flat, b + glm::vec3(0, 0.35f, 0), {0.26f, 0.7f, 0.26f}, red).segments = 5;
+    part(CityShape::Cone, CityLook::Flat, b + glm::vec3(0, 0.8f, 0), {0.28f, 0.2f, 0.28f}, red).segments = 5;
+    box(b + glm::vec3(0, 0.45f, 0), {0.45f, 0.1f, 0.1f}, shade(red, 0.8f));
+    collider("Props", b + glm::vec3(0, 0.4f, 0), {0.3f, 0.8f, 0.3f});
+    ++plan.propCount;
+}
+
+void CityWriter::signPost(glm::vec3 b, glm::vec3 toward, Color face) {
+    box(b + glm::vec3(0, 1.3f, 0), {0.08f, 2.6f, 0.08f}, cityColors::metal);
+    glm::vec3 size = std::abs(toward.x) > 0.5f ? glm::vec3(0.05f, 0.6f, 0.6f) : glm::vec3(0.6f, 0.6f, 0.05f);
+    box(b + glm::vec3(0, 2.35f, 0) + toward * 0.06f, size, face);
+    collider("Props", b + glm::vec3(0, 1.3f, 0), {0.12f, 2.6f, 0.12f});
+    ++plan.propCount;
 }
 
 void CityWriter::house(const CityRect& foot, Color facade, Color roof, CityRandom& rng) {
     const float wall = 6.0f;
-    plan.facadeIndex(facade);
+    plan.facadeIndex(facade, WindowStyle::Cottage);
     glm::vec2 c = foot.center();
-    part(CityShape::Walls, CityLook::Facade, {c.x, wall / 2, c.y}, {foot.width(), wall, foot.depth()}, facade);
+    part(CityShape::Walls, CityLook::Facade, {c.x, wall / 2, c.y}, {foot.width(), wall, foot.depth()}, facade).style = WindowStyle::Cottage;
+    CityRandom deco(layout.seed, static_cast<int>(c.x * 4), static_cast<int>(c.y * 4), 31);
+    litWindows(foot, 0, wall, WindowStyle::Cottage, 0.18f, deco, false);
+    // A front door and a porch roof on the south or north face.
+    float doorZ = deco.chance(0.5f) ? foot.minZ : foot.maxZ, out = doorZ == foot.minZ ? -1.0f : 1.0f;
+    pane({c.x, 1.05f, doorZ + out * 0.04f}, {1.0f, 2.1f}, {0, 0, out}, {0.45f, 0.30f, 0.22f});
+    box({c.x, 2.5f, doorZ + out * 0.6f}, {2.4f, 0.12f, 1.2f}, shade(roof, 0.9f));
     bool ridgeAlongZ = foot.depth() >= foot.width();
     glm::vec3 roofSize = ridgeAlongZ ? glm::vec3(foot.width() + 0.8f, 3.0f, foot.depth() + 0.8f)
                                      : glm::vec3(foot.depth() + 0.8f, 3.0f, foot.width() + 0.8f);
@@ -194,11 +446,12 @@ void CityWriter::lawn(const CityRect& r, float top) {
 void CityWriter::tree(glm::vec3 base, float s, CityRandom& rng) {
     static constexpr Color leaves[] = {{0.36f, 0.62f, 0.32f}, {0.30f, 0.55f, 0.30f}, {0.45f, 0.66f, 0.30f}, {0.26f, 0.50f, 0.32f}};
     Color leaf = leaves[rng.below(4)];
-    part(CityShape::Cylinder, CityLook::Flat, base + glm::vec3(0, 1.1f * s, 0), glm::vec3(0.35f, 2.2f, 0.35f) * s, cityColors::trunk).segments = 5;
+    part(CityShape::Cylinder, CityLook::Flat, base + glm::vec3(0, 1.1f * s, 0), glm::vec3(0.35f, 2.2f, 0.35f) * s, cityColors::trunk).segments = 4;
     if (rng.chance(0.7f))
-        part(CityShape::Sphere, CityLook::Flat, base + glm::vec3(0, 3.4f * s, 0), glm::vec3(3.2f, 3.0f, 3.2f) * s, leaf).segments = 6;
+        part(CityShape::Sphere, CityLook::Flat, base + glm::vec3(0, 3.4f * s, 0), glm::vec3(3.2f, 3.0f, 3.2f) * s, leaf).segments = 5;
     else
-        part(CityShape::Cone, CityLook::Flat, base + glm::vec3(0, 3.8f * s, 0), glm::vec3(2.8f, 4.4f, 2.8f) * s, shade(leaf, 0.85f)).segments = 6;
+        part(CityShape::Cone, CityLook::Flat, base + glm::vec3(0, 3.8f * s, 0), glm::vec3(2.8f, 4.4f, 2.8f) * s, shade(leaf, 0.85f)).segments = 5;
+    collider("Props", base + glm::vec3(0, 1.2f * s, 0), glm::vec3(0.45f, 2.4f, 0.45f) * s);
     ++plan.treeCount;
 }
 
@@ -210,6 +463,9 @@ void CityWriter::lamp(glm::vec3 base, glm::vec3 toward) {
     box(arm, armSize, cityColors::dark);
     glm::vec3 headSize = std::abs(toward.x) > 0.5f ? glm::vec3(0.7f, 0.16f, 0.34f) : glm::vec3(0.34f, 0.16f, 0.7f);
     box(base + toward * 1.5f + glm::vec3(0, 5.8f, 0), headSize, cityColors::lampHead);
+    part(CityShape::Quad, CityLook::Glow, base + toward * 1.5f + glm::vec3(0, 5.71f, 0), {headSize.x * 0.8f, 0, headSize.z * 0.8f},
+         {1.0f, 0.92f, 0.72f}, {180, 0, 0}); // the lit underside
+    collider("Props", base + glm::vec3(0, 3.0f, 0), {0.3f, 6.0f, 0.3f});
     ++plan.lampCount;
 }
 
@@ -219,7 +475,7 @@ void CityWriter::car(glm::vec3 c, float yaw, Color body, bool solid) {
     local(f, CityShape::Box, CityLook::Flat, {0, 1.40f, -0.2f}, {1.7f, 0.62f, 2.2f}, cityColors::glass);
     for (float x : {-0.82f, 0.82f})
         for (float z : {-1.3f, 1.3f})
-            local(f, CityShape::Cylinder, CityLook::Flat, {x, 0.36f, z}, {0.72f, 0.3f, 0.72f}, cityColors::dark, {0, 0, 90}).segments = 6;
+            local(f, CityShape::Cylinder, CityLook::Flat, {x, 0.36f, z}, {0.72f, 0.3f, 0.72f}, cityColors::dark, {0, 0, 90}).segments = 5;
     if (solid) collider("Props", c + glm::vec3(0, 0.85f, 0), f.extent({1.9f, 1.7f, 4.2f}));
     ++plan.carCount;
 }
@@ -229,6 +485,8 @@ void CityWriter::bench(glm::vec3 c, float yaw) {
     local(f, CityShape::Box, CityLook::Flat, {0, 0.45f, 0}, {1.8f, 0.1f, 0.5f}, {0.55f, 0.38f, 0.25f});
     local(f, CityShape::Box, CityLook::Flat, {0, 0.75f, -0.22f}, {1.8f, 0.5f, 0.08f}, {0.55f, 0.38f, 0.25f});
     for (float x : {-0.75f, 0.75f}) local(f, CityShape::Box, CityLook::Flat, {x, 0.2f, 0}, {0.1f, 0.4f, 0.45f}, cityColors::dark);
+    collider("Props", c + glm::vec3(0, 0.5f, 0), f.extent({1.8f, 1.0f, 0.55f}));
+    ++plan.propCount;
 }
 
 // ---- the city ----
@@ -464,7 +722,8 @@ private:
 
         const CityDistrict* d = districtAt(c);
         CityRandom rng(L.seed, bi, bj, 7);
-        streetFurniture(pad, d, rng);
+        CityRandom props(L.seed, bi, bj, 13);
+        streetFurniture(pad, d, rng, props);
         CityRect lot = pad.inset(P);
         if (lot.empty() || lot.width() < 6 || lot.depth() < 6) return;
         if (!d || d->style == DistrictStyle::Park || std::min(lot.width(), lot.depth()) < 18) {
@@ -472,7 +731,10 @@ private:
             else fillAround(lot, rng);
             return;
         }
-        float target = d->style == DistrictStyle::Houses ? 15.0f : d->style == DistrictStyle::Apartments ? 20.0f : 30.0f;
+        float target = d->style == DistrictStyle::Houses ? 15.0f
+                       : d->style == DistrictStyle::Apartments ? 20.0f
+                       : d->style == DistrictStyle::OldTown ? 12.0f
+                                                            : 30.0f;
         int nx = std::max(1, static_cast<int>(std::round(lot.width() / target)));
         int nz = std::max(1, static_cast<int>(std::round(lot.depth() / target)));
         if (d->style == DistrictStyle::Offices && nx * nz > 1 && !nearLandmark(lot, 2) && rng.chance(0.2f)) nx = nz = 1;
@@ -501,11 +763,49 @@ private:
                 case DistrictStyle::Industrial:
                     w.shed(snapFootprint(sub.inset(2.0f)), snap3(h), facade, d->roof, rng);
                     break;
-                default:
-                    w.building("Building", snapFootprint(sub.inset(1.5f)), snap3(h), facade, d->roof, rng);
+                case DistrictStyle::OldTown: {
+                    // Narrow houses wall to wall along the street, steep roofs, shops below.
+                    CityRect foot = snapFootprint(sub.inset(0.3f));
+                    w.building("Building", foot, snap3(h), facade, d->roof, rng, false, kitFor(*d, foot, pad, facade));
                     break;
                 }
+                default: {
+                    CityRect foot = snapFootprint(sub.inset(1.5f));
+                    w.building("Building", foot, snap3(h), facade, d->roof, rng, true, kitFor(*d, foot, pad, facade));
+                    break;
+                }
+                }
             }
+    }
+
+    // How a building of the district is dressed, from a random stream of its own.
+    FacadeKit kitFor(const CityDistrict& d, const CityRect& foot, const CityRect& pad, Color facade) const {
+        glm::vec2 c = foot.center();
+        CityRandom r(L.seed, static_cast<int>(c.x * 2), static_cast<int>(c.y * 2), 41);
+        FacadeKit k;
+        k.street = pad;
+        k.litShare = r.range(0.04f, 0.14f);
+        switch (d.style) {
+        case DistrictStyle::Offices:
+            // One style per colour, so the atlas holds every district's tiles.
+            k.style = (std::find(d.palette.begin(), d.palette.end(), facade) - d.palette.begin()) % 2 == 0 ? WindowStyle::Ribbon
+                                                                                                              : WindowStyle::Curtain;
+            k.shops = r.chance(0.45f);
+            break;
+        case DistrictStyle::OldTown:
+            k.style = WindowStyle::Tall;
+            k.shops = true;
+            k.balconies = r.chance(0.45f);
+            k.pitched = r.chance(0.75f);
+            k.litShare += 0.04f;
+            break;
+        default:
+            k.style = WindowStyle::Punched;
+            k.shops = r.chance(0.7f);
+            k.balconies = r.chance(0.55f);
+            break;
+        }
+        return k;
     }
 
     // A lot left open: lawn with trees, or a paved plaza with a tree or two.
@@ -533,7 +833,9 @@ private:
             if (f.width() >= 6 && f.depth() >= 6) pocketPark(f, rng, 0);
     }
 
-    void streetFurniture(const CityRect& pad, const CityDistrict* d, CityRandom& rng) {
+    // Lamps and trees along each kerb (from the block's stream), and benches, bins, hydrants and
+    // signs from a stream of their own, so adding one never moves a building.
+    void streetFurniture(const CityRect& pad, const CityDistrict* d, CityRandom& rng, CityRandom& props) {
         bool trees = !d || d->streetTrees;
         struct Edge {
             glm::vec2 a, b, in;
@@ -556,6 +858,25 @@ private:
                 if (nearLandmark(p, 0.3f)) continue;
                 w.lamp({p.x, 0.15f, p.y}, {-e.in.x, 0, -e.in.y});
                 lamps.push_back(t);
+                glm::vec2 q = e.a + dir * (t + 1.6f) + e.in * 0.55f;
+                if (props.chance(0.4f) && !nearLandmark(q, 0.5f)) w.bin({q.x, 0.15f, q.y});
+            }
+            const glm::vec3 road{-e.in.x, 0, -e.in.y};
+            if (len > 20 && props.chance(0.5f)) {
+                glm::vec2 q = e.a + dir * 3.2f + e.in * 0.4f;
+                if (!nearLandmark(q, 0.5f)) w.signPost({q.x, 0.15f, q.y}, road, props.chance(0.5f) ? Color{0.15f, 0.35f, 0.70f} : Color{0.85f, 0.15f, 0.15f});
+            }
+            if (len > 30 && props.chance(0.45f)) {
+                glm::vec2 q = e.b - dir * 6.5f + e.in * 0.5f;
+                if (!nearLandmark(q, 0.5f)) w.hydrant({q.x, 0.15f, q.y});
+            }
+            for (size_t i = 0; i + 1 < lamps.size(); ++i) {
+                if (!props.chance(0.3f)) continue;
+                float t = (lamps[i] + lamps[i + 1]) / 2 + 5.0f;
+                glm::vec2 q = e.a + dir * t + e.in * 2.35f;
+                if (nearLandmark(q, 1.0f)) continue;
+                int yaw = static_cast<int>(std::lround(glm::degrees(std::atan2(road.x, road.z)) + 360.0f)) % 360;
+                w.bench({q.x, 0.15f, q.y}, static_cast<float>(yaw));
             }
             if (!trees) continue;
             float ts = L.streets.treeSpacing;
@@ -632,8 +953,29 @@ private:
             else surface(r, 0, CityLook::Grass, Color::white());
         }
         for (auto& [r, c] : w.groundPatches) surface(r, 0, CityLook::Flat, c);
+        hills();
         w.colliderBetween("Ground", {coast, -2, -E}, {E, 0, s});
         w.colliderBetween("Ground", {coast, -2, n}, {E, 0, E});
+    }
+
+    // Low hills round the land side of the city, far enough out that no level goes there and
+    // near enough to stand against the fog: the land never ends in an edge.
+    void hills() {
+        static constexpr Color greens[] = {{0.33f, 0.47f, 0.30f}, {0.29f, 0.43f, 0.29f}, {0.38f, 0.50f, 0.32f}, {0.44f, 0.46f, 0.37f}};
+        CityRandom r(L.seed, 0, 0, 97);
+        const float inner = L.ringDistance + 260, outer = std::min(E - 200, inner + 700);
+        for (int i = 0; i < 64; ++i) {
+            float a = r.range(0, 6.2831853f), d = r.range(inner, outer);
+            glm::vec2 p{std::cos(a) * d, std::sin(a) * d};
+            float width = r.range(260, 600), height = r.range(25, 110) * (0.7f + 0.6f * (d - inner) / (outer - inner));
+            if (p.x - width / 2 < L.sea.coast + 120) continue; // the sea side stays open
+            if (d - width / 2 < L.ringDistance + 125) continue;  // so does the country round the ring road (the camp)
+            Color c = greens[static_cast<size_t>(r.below(4))];
+            CityPart& h = w.part(CityShape::Sphere, CityLook::Flat, {p.x, -0.15f * height, p.y}, {width, 2.3f * height, width * r.range(0.6f, 1.0f)}, c,
+                                 {0, r.range(0, 180), 0});
+            h.segments = 9;
+            h.castShadows = false;
+        }
     }
 
     const CityLayout& L;

@@ -1,5 +1,5 @@
-#include "game/levels/CityMeshes.h"
-#include "game/levels/CityPlan.h"
+#include "game/city/CityMeshes.h"
+#include "game/city/CityPlan.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -9,6 +9,8 @@
 #include "engine/render/Texture.h"
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <array>
 #include <cmath>
 #include <fmt/format.h>
@@ -22,8 +24,11 @@ namespace {
 
 constexpr float kChunk = 240.0f;
 constexpr float kWideChunk = 2400.0f; // water and grass: cheap to draw, not worth many calls
+constexpr float kFarOut = 750.0f;   // metres from the centre where the city's outskirts end
 constexpr int kTile = 128;           // facade atlas tile, one 12 m repeat of four floors
 constexpr float kFacadeRepeat = 12.0f;
+// Added to the lights' own colours: above white, so bloom takes them and dusk does not dim them.
+constexpr Color kGlowEmission{0.35f, 0.30f, 0.20f};
 
 // Up to 256 flat colours as 4-pixel swatches of a 64 x 64 texture, sampled at their centres.
 class Palette {
@@ -78,32 +83,86 @@ private:
     std::unordered_map<uint32_t, int> index_;
 };
 
-// One window tile per facade colour, stacked: walls tint, glass and lit windows keep their own
-// colour, so a pink block and a grey one both have blue-grey panes.
-std::shared_ptr<Texture> facadeAtlas(const std::vector<Color>& colors) {
-    size_t n = std::max<size_t>(colors.size(), 1);
-    std::vector<uint8_t> px(static_cast<size_t>(kTile) * kTile * n * 4, 255);
-    // A few lit-window patterns, made once per run and shared by the tints.
-    static const std::vector<std::shared_ptr<Texture>> patterns = [] {
-        std::vector<std::shared_ptr<Texture>> v;
-        for (uint32_t seed : {1u, 8u, 15u, 22u}) v.push_back(textures::buildingWindows(seed));
-        return v;
-    }();
-    for (size_t t = 0; t < n; ++t) {
-        Color tint = t < colors.size() ? colors[t] : Color::white();
-        const auto& src = patterns[t % patterns.size()];
-        int scale = src->width() / kTile;
-        for (int y = 0; y < kTile; ++y)
-            for (int x = 0; x < kTile; ++x) {
-                glm::vec3 sum(0.0f);
-                for (int dy = 0; dy < scale; ++dy)
-                    for (int dx = 0; dx < scale; ++dx) sum += glm::vec3(src->pixel(x * scale + dx, y * scale + dy)) / 255.0f;
-                glm::vec3 c = sum / static_cast<float>(scale * scale);
-                bool wall = std::abs(c.r - c.b) < 0.04f && std::abs(c.g - c.b) < 0.04f && c.r > 0.5f;
-                if (wall) c *= glm::vec3(tint.r, tint.g, tint.b) * 1.05f;
-                size_t o = ((t * kTile + static_cast<size_t>(y)) * kTile + static_cast<size_t>(x)) * 4;
-                for (int k = 0; k < 3; ++k) px[o + static_cast<size_t>(k)] = static_cast<uint8_t>(std::clamp(c[k], 0.0f, 1.0f) * 255.0f + 0.5f);
+uint32_t hash2(int a, int b, uint32_t salt) {
+    uint32_t h = static_cast<uint32_t>(a) * 73856093u ^ static_cast<uint32_t>(b) * 19349663u ^ salt * 83492791u;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    return h ^ (h >> 15);
+}
+float hashUnit(int a, int b, uint32_t salt) { return static_cast<float>(hash2(a, b, salt) & 0xffff) / 65535.0f; }
+
+// One 12 m tile (four 3 m floors of four 3 m bays) of a facade colour and window style: the
+// wall takes the colour, with the style's own detail (brick courses, cornices, spandrels); the
+// glass keeps its own blue-grey with a sky reflection toward the top of each pane.
+void drawFacadeTile(uint8_t* out, Color tint, WindowStyle style) {
+    const WindowCell w = windowCell(style);
+    const float m = kFacadeRepeat / static_cast<float>(kTile);
+    const glm::vec3 wall(tint.r, tint.g, tint.b);
+    for (int py = 0; py < kTile; ++py)
+        for (int px = 0; px < kTile; ++px) {
+            const float u = (static_cast<float>(px) + 0.5f) * m, h = (static_cast<float>(py) + 0.5f) * m;
+            const int bay = static_cast<int>(u / 3.0f), floor = static_cast<int>(h / 3.0f);
+            const float bx = u - static_cast<float>(bay) * 3.0f, fy = h - static_cast<float>(floor) * 3.0f;
+            bool glass = bx >= w.x0 && bx <= w.x1 && fy >= w.y0 && fy <= w.y1;
+            if (glass && style == WindowStyle::Tall) {
+                // Round-headed windows: the top corners are wall.
+                const float r = (w.x1 - w.x0) / 2, cx = (w.x0 + w.x1) / 2, cy = w.y1 - r;
+                if (fy > cy && (bx - cx) * (bx - cx) + (fy - cy) * (fy - cy) > r * r) glass = false;
             }
+            glm::vec3 c;
+            if (glass) {
+                const float t = (fy - w.y0) / (w.y1 - w.y0);
+                const float tone = hashUnit(bay, floor, static_cast<uint32_t>(style) + 3) * 0.06f;
+                glm::vec3 pane = style == WindowStyle::Curtain ? glm::vec3(0.27f, 0.37f, 0.44f) : glm::vec3(0.19f, 0.25f, 0.33f);
+                c = pane + glm::vec3(0.10f, 0.12f, 0.14f) * t * t + tone;
+                // Frames and the styles' mullions.
+                const float edge = std::min({bx - w.x0, w.x1 - bx, fy - w.y0, w.y1 - fy});
+                bool frame = edge < 0.09f;
+                if (style == WindowStyle::Ribbon) frame = std::abs(bx - 1.5f) < 0.05f || bx < 0.05f || fy - w.y0 < 0.09f || w.y1 - fy < 0.09f;
+                if (style == WindowStyle::Cottage) frame = frame || std::abs(bx - (w.x0 + w.x1) / 2) < 0.05f || std::abs(fy - (w.y0 + w.y1) / 2) < 0.05f;
+                if (style == WindowStyle::Curtain) frame = frame || std::abs(bx - 1.5f) < 0.04f;
+                if (frame) c = style == WindowStyle::Tall || style == WindowStyle::Cottage ? glm::vec3(0.92f, 0.90f, 0.86f) : wall * 0.55f;
+            } else {
+                float k = 0.95f + 0.05f * hashUnit(px / 3, py / 3, 11);
+                switch (style) {
+                case WindowStyle::Punched:
+                    if (fy < 0.18f) k *= 0.82f; // floor band
+                    if (fy > w.y0 - 0.14f && fy < w.y0 && bx > w.x0 - 0.1f && bx < w.x1 + 0.1f) k *= 1.15f; // sill
+                    break;
+                case WindowStyle::Ribbon:
+                    k *= fy < w.y0 || fy > w.y1 ? 0.92f : 1.0f;
+                    if (std::abs(fy - 0.5f) < 0.04f) k *= 0.8f; // spandrel joint
+                    break;
+                case WindowStyle::Curtain: k *= 0.75f; break;
+                case WindowStyle::Tall: {
+                    // Brick courses, staggered, under a cornice at each floor.
+                    const int course = static_cast<int>(fy / 0.25f);
+                    const float along = bx + (course % 2) * 0.3f;
+                    if (std::fmod(fy, 0.25f) < 0.04f || std::fmod(along, 0.6f) < 0.04f) k *= 0.8f;
+                    if (fy > 2.82f) k *= 1.18f;
+                    if ((bx > w.x0 - 0.35f && bx < w.x0 - 0.05f) || (bx < w.x1 + 0.35f && bx > w.x1 + 0.05f))
+                        if (fy > w.y0 && fy < w.y1 - 0.3f) k *= 0.62f; // shutters
+                    break;
+                }
+                case WindowStyle::Cottage:
+                    if (std::fmod(fy, 0.3f) < 0.035f) k *= 0.88f; // siding
+                    break;
+                }
+                c = wall * k;
+            }
+            uint8_t* o = out + (static_cast<size_t>(py) * kTile + static_cast<size_t>(px)) * 4;
+            for (int i = 0; i < 3; ++i) o[i] = static_cast<uint8_t>(std::clamp(c[i], 0.0f, 1.0f) * 255.0f + 0.5f);
+            o[3] = 255;
+        }
+}
+
+// The facade tiles stacked, so each repeats along its walls.
+std::shared_ptr<Texture> facadeAtlas(const std::vector<std::pair<Color, WindowStyle>>& facades) {
+    size_t n = std::max<size_t>(facades.size(), 1);
+    std::vector<uint8_t> px(static_cast<size_t>(kTile) * kTile * n * 4, 255);
+    for (size_t t = 0; t < n; ++t) {
+        auto [tint, style] = t < facades.size() ? facades[t] : std::pair{Color::white(), WindowStyle::Punched};
+        drawFacadeTile(px.data() + t * kTile * kTile * 4, tint, style);
     }
     auto tex = std::make_shared<Texture>(kTile, static_cast<int>(kTile * n), std::move(px));
     tex->name = "city_facades";
@@ -118,7 +177,7 @@ struct Key {
 
 class MeshWriter {
 public:
-    MeshWriter(const CityPlan& plan) : facadeTiles_(std::max<size_t>(plan.facadeColors.size(), 1)) {}
+    MeshWriter(const CityPlan& plan) : facadeTiles_(std::max<size_t>(plan.facades.size(), 1)) {}
 
     void add(const CityPart& p, Mesh& m, CityPlan& planForFacades) {
         mesh_ = &m;
@@ -129,8 +188,8 @@ public:
         // must still come out right.
         glm::mat3 a(matrix_);
         normals_ = glm::mat3(glm::cross(a[1], a[2]), glm::cross(a[2], a[0]), glm::cross(a[0], a[1]));
-        if (p.look == CityLook::Flat) flatUv_ = palette.uv(p.color);
-        if (p.look == CityLook::Facade) facade_ = planForFacades.facadeIndex(p.color);
+        if (p.look == CityLook::Flat || p.look == CityLook::Glow) flatUv_ = palette.uv(p.color);
+        if (p.look == CityLook::Facade) facade_ = planForFacades.facadeIndex(p.color, p.style);
         switch (p.shape) {
         case CityShape::Box: box(true); break;
         case CityShape::Walls: box(false); break;
@@ -150,7 +209,8 @@ private:
 
     glm::vec2 uvOf(glm::vec3 local, glm::vec3 w) const {
         switch (part_->look) {
-        case CityLook::Flat: return flatUv_;
+        case CityLook::Flat:
+        case CityLook::Glow: return flatUv_;
         case CityLook::Road: return {local.x + 0.5f, local.z * part_->size.z / 10.0f};
         case CityLook::Pavement: return glm::vec2(w.x, w.z) / 2.0f;
         case CityLook::Grass: return glm::vec2(w.x, w.z) / 6.0f;
@@ -274,6 +334,7 @@ const char* lookName(CityLook l) {
     case CityLook::Pavement: return "Pavements";
     case CityLook::Grass: return "Grass";
     case CityLook::Water: return "Water";
+    case CityLook::Glow: return "Lights";
     }
     return "Parts";
 }
@@ -288,12 +349,14 @@ struct CityMeshSet {
 
 CityMeshSet makeCityMeshes(const CityPlan& plan) {
     CityMeshSet set;
-    CityPlan facades; // facade colours in the plan's order; parts may only use listed ones
-    facades.facadeColors = plan.facadeColors;
+    CityPlan facades; // facade tiles in the plan's order; parts may only use listed ones
+    facades.facades = plan.facades;
     MeshWriter writer(plan);
     std::map<Key, std::shared_ptr<Mesh>>& batches = set.batches;
     for (const CityPart& p : plan.parts) {
-        bool wide = p.look == CityLook::Water || p.look == CityLook::Grass;
+        // Water, grass and whatever stands out past the city (hills) are cheap to draw and always
+        // in view: a few large batches rather than many calls.
+        bool wide = p.look == CityLook::Water || p.look == CityLook::Grass || glm::length(glm::vec2(p.center.x, p.center.z)) > kFarOut;
         float size = wide ? kWideChunk : kChunk;
         // Flat road pieces share the solids' batch: one more caster in the shadow pass costs less
         // than another draw call.
@@ -305,9 +368,38 @@ CityMeshSet makeCityMeshes(const CityPlan& plan) {
         writer.add(p, *m, facades);
     }
 
-    set.textures = {writer.palette.texture(), facadeAtlas(facades.facadeColors), Texture::find("road"),
-                    Texture::find("sidewalk"),  Texture::find("grass"),            Texture::find("water")};
+    auto palette = writer.palette.texture();
+    set.textures = {palette, facadeAtlas(facades.facades), Texture::find("road"), Texture::find("sidewalk"),
+                    Texture::find("grass"), Texture::find("water"), palette};
     for (auto& [k, mesh] : batches) mesh->recalculateBounds();
+    // Ambient occlusion baked once per chunk, over all the looks that stand together there, so
+    // wall feet darken the pavement and the pavement darkens wall feet. Props (trees, lamps,
+    // cars, in the solids) shade their neighbours but are not shaded: too many small faces.
+    struct Chunk {
+        std::vector<Mesh*> receive;
+        std::vector<const Mesh*> block;
+    };
+    std::map<std::pair<int, int>, Chunk> chunks;
+    for (auto& [k, mesh] : batches) {
+        const auto look = static_cast<CityLook>(k.look);
+        if (look == CityLook::Water || look == CityLook::Grass) continue;
+        Chunk& c = chunks[{k.cx, k.cz}];
+        c.block.push_back(mesh.get());
+        if (look != CityLook::Flat) c.receive.push_back(mesh.get());
+    }
+    meshes::OcclusionBake bake;
+    bake.upTo = bake.reach;
+    // Chunks share no mesh, so they bake side by side (a few threads: the machine is shared).
+    std::vector<const Chunk*> work;
+    for (auto& [where, c] : chunks) work.push_back(&c);
+    std::atomic<size_t> next{0};
+    auto worker = [&] {
+        for (size_t i; (i = next++) < work.size();) meshes::bakeOcclusion(work[i]->receive, work[i]->block, bake);
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 3; ++t) threads.emplace_back(worker);
+    worker();
+    for (auto& t : threads) t.join();
     return set;
 }
 
@@ -323,6 +415,10 @@ CityMeshStats placeCityMeshes(const CityMeshSet& set, GameObject& parent) {
         r->castShadows = k.shadows;
         // The paving texture is near white; under the sun it would outshine the facades.
         if (k.look == static_cast<int>(CityLook::Pavement)) r->color = {0.84f, 0.83f, 0.81f};
+        if (k.look == static_cast<int>(CityLook::Glow)) {
+            r->unlit = true;
+            r->emission = kGlowEmission;
+        }
         stats.triangles += mesh->triangleCount();
         ++stats.renderers;
     }

@@ -1,6 +1,6 @@
 #pragma once
 #include "engine/core/Color.h"
-#include "game/levels/CityLayout.h"
+#include "game/city/CityLayout.h"
 
 #include <cstdint>
 #include <glm/glm.hpp>
@@ -28,9 +28,21 @@ struct CityRect {
 std::vector<CityRect> subtractRect(const CityRect& r, const CityRect& hole);
 
 enum class CityShape { Box, Walls, Cylinder, Cone, Sphere, Gable, Wedge, Quad };
-// Surfaces that share a texture; each is one batch per chunk of the city.
-enum class CityLook { Flat, Facade, Road, Pavement, Grass, Water };
-constexpr int kCityLookCount = 6;
+// Surfaces that share a texture; each is one batch per chunk of the city. Glow is light of its
+// own (lit windows, shop fronts, signs): unshaded and emissive, so bloom picks it up.
+enum class CityLook { Flat, Facade, Road, Pavement, Grass, Water, Glow };
+constexpr int kCityLookCount = 7;
+
+// How a facade's windows look; each style is drawn in every facade colour that uses it.
+enum class WindowStyle { Punched, Ribbon, Curtain, Tall, Cottage };
+constexpr int kWindowStyleCount = 5;
+
+// Where the windows of a style sit in each 3 m bay of each 3 m floor, in metres from the bay's
+// left edge and the floor's bottom; the texture and the lit windows both follow it.
+struct WindowCell {
+    float x0, x1, y0, y1;
+};
+WindowCell windowCell(WindowStyle s);
 
 // One piece of scenery. Shapes are centred on `center` and scaled by `size`, turned by `euler`
 // (degrees, applied Z, X, Y as transforms are). Walls is a box without top and bottom; with the
@@ -43,13 +55,14 @@ struct CityPart {
     glm::vec3 size{1.0f};
     glm::vec3 euler{0.0f};
     Color color = Color::white();
+    WindowStyle style = WindowStyle::Punched; // Facade look only
     int segments = 6;
     bool castShadows = true;
 };
 
 // A static box collider. Colliders of one group sit on one object that carries the group's tag.
 struct CityCollider {
-    std::string group; // "Ground", "Roads", "Pavements", "Buildings", "Water"
+    std::string group; // "Ground", "Roads", "Pavements", "Buildings", "Props" (tag "Prop"), "Water"
     glm::vec3 center{0.0f};
     glm::vec3 size{1.0f};
     glm::vec3 euler{0.0f}; // non-zero ones get an object of their own (bridge ramps)
@@ -76,10 +89,11 @@ struct CityPlan {
     std::vector<CityFootprint> buildings; // regular buildings and landmark buildings
     std::vector<CityRect> roads;          // driving surface, junctions included
     std::vector<CityAnchor> anchors;
-    std::vector<Color> facadeColors;      // distinct facade colours, in first-use order
-    int treeCount = 0, lampCount = 0, carCount = 0;
+    // Distinct facade colours and window styles, in first-use order: one atlas tile each.
+    std::vector<std::pair<Color, WindowStyle>> facades;
+    int treeCount = 0, lampCount = 0, carCount = 0, propCount = 0, litWindows = 0;
 
-    int facadeIndex(const Color& c);
+    int facadeIndex(const Color& c, WindowStyle s = WindowStyle::Punched);
 };
 
 // The whole city for a layout; the same layout always gives the same plan.

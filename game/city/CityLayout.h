@@ -24,7 +24,7 @@ private:
     std::string file_, field_, detail_;
 };
 
-enum class DistrictStyle { Offices, Apartments, Houses, Industrial, Park };
+enum class DistrictStyle { Offices, Apartments, Houses, Industrial, Park, OldTown };
 
 struct CityDistrict {
     std::string name;
@@ -69,6 +69,9 @@ struct CityLayout {
     } streets;
     std::vector<CityDistrict> districts;
     std::vector<CityLandmark> landmarks;
+    // [minX, minZ, maxX, maxZ] of the ground the levels' walks and rides cross: street
+    // furniture there is drawn but has no collider, so it never stops a body.
+    std::vector<glm::vec4> clearways;
 
     // Throws CityLayoutError; `file` is only used in messages.
     static CityLayout parse(const nlohmann::json& j, const std::string& file);
