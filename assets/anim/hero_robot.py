@@ -209,6 +209,8 @@ HOVER = {"thighL": 6, "thighR": -4, "kneeL": 18, "kneeR": 12, "armL": 8, "armR":
          "spreadL": 22, "spreadR": 22}
 FLY_MOVE = {"pitch": 38, "thighL": -8, "thighR": -14, "kneeL": 14, "kneeR": 20, "armL": -22, "armR": -22,
             "elbowL": 8, "elbowR": 8, "spreadL": 12, "spreadR": 12}
+RIDE = {"thighL": 78, "thighR": 78, "kneeL": 95, "kneeR": 95, "armL": 62, "armR": 62, "elbowL": 28, "elbowR": 28,
+        "spreadL": 10, "spreadR": 10, "lean": 26}
 
 
 def merged(*dicts, **more):
@@ -277,6 +279,10 @@ def build():
     clips.append(clip("carry_takeoff", [(t, merged(p, CARRY_ARMS)) for t, p in takeoff], wrap="once", person=True, jets=True))
     clips.append(clip("carry_fly_idle", hover(merged(HOVER, CARRY_ARMS)), person=True, jets=True))
     clips.append(clip("carry_fly_move", hover(merged(FLY_MOVE, CARRY_ARMS, pitch=22)), person=True, jets=True))
+
+    # Astride the bikes (the rider of the ground and the flying bike): hips on the seat, hands on
+    # the bars, leaning into the ride.
+    clips.append(clip("ride", cycle(1.6, 4, lambda ph: merged(RIDE, bob=0.03 * math.sin(2 * math.pi * ph)))))
 
     # Taking fire and going down.
     clips.append(clip("hit", [(0.0, merged(STAND)), (0.08, merged(STAND, lean=-18, armL=25, armR=-10, spreadL=20, spreadR=25, bob=-0.05)),

@@ -20,6 +20,10 @@ public:
     bool castShadows = true;
     bool animate = true;                // hand the clips to the ClipPlayer
     std::vector<std::string> loopClips; // model clips that loop when the player has no such clip
+    // Root nodes named like a child this object already has go into that child (a pivot the
+    // scene owns, refers to and animates): it keeps its own placement and gains the node's
+    // meshes and children.
+    bool graft = false;
 
     // Replaces what is built (the chosen robot, a wreck); an empty path removes it.
     void setModel(const std::string& assetPath);
@@ -32,7 +36,9 @@ protected:
 
 private:
     void build();
-    std::vector<Ref<GameObject>> nodes_;
+    std::vector<Ref<GameObject>> nodes_;    // made here, gone on a rebuild
+    std::vector<Ref<GameObject>> pivots_;   // grafted into
+    std::vector<Ref<Component>> grafted_;   // renderers put on the pivots
     std::shared_ptr<const ModelData> data_;
     std::string built_;
 };

@@ -38,7 +38,9 @@ static const auto reg = registerComponent<EnemyAI>("EnemyAI", [](TypeBuilder<Ene
         .field("armR", &EnemyAI::armR)
         .field("onIdle", &EnemyAI::onIdle)
         .field("onWalk", &EnemyAI::onWalk)
-        .field("onRun", &EnemyAI::onRun);
+        .field("onRun", &EnemyAI::onRun)
+        .field("onBurst", &EnemyAI::onBurst)
+        .field("onDeath", &EnemyAI::onDeath);
 });
 
 namespace {
@@ -90,6 +92,7 @@ void EnemyAI::update() {
             onIdle.invoke();
         }
         for (const Ref<GameObject>* limb : {&legL, &legR, &armL, &armR}) setPitch(*limb, 0.0f);
+        onDeath.invoke();
     }
     if (state_ == State::dead) {
         fall(dt);
@@ -157,6 +160,7 @@ void EnemyAI::think(GameObject* t, float dt) {
         shotsLeft_ = burstShots;
         shotTimer_ = 0.0f;
         burstTimer_ = burstInterval;
+        onBurst.invoke();
     }
     if (shotsLeft_ > 0 && (shotTimer_ -= dt) <= 0.0f) {
         if (seesTarget(*t)) attack_->Shoot(aim);

@@ -37,6 +37,7 @@ public:
     Ref<GameObject> legL, legR, armL, armR; // swung while walking
     // Called when the gait changes, for bodies animated by clips instead of swung limbs.
     Binding onIdle, onWalk, onRun;
+    Binding onBurst, onDeath; // a burst of fire begins; it dies (once)
 
     State state() const { return state_; }
 

@@ -306,5 +306,28 @@ TEST_F(Enemies, ShotDeadWhileRunningItGoesStill) {
     EXPECT_EQ(idles, 1);
 }
 
+// A body animated by clips plays its fire stance with each burst and its fall once, on death.
+TEST_F(Enemies, EachBurstAndTheDeathAreCalledForTheBodysClips) {
+    player({0, 0, 0});
+    GameObject* e = criminal({0, 0.9f, 40}, false);
+    e->setActive(false);
+    auto* ai = e->addComponent<EnemyAI>();
+    int bursts = 0, deaths = 0;
+    ai->onBurst.addListener(this, [&](const json&) { ++bursts; });
+    ai->onDeath.addListener(this, [&](const json&) { ++deaths; });
+    e->setActive(true);
+    seconds(1);
+    EXPECT_EQ(bursts, 0) << "still running in";
+    seconds(7);
+    ASSERT_EQ(ai->state(), EnemyAI::State::shoot);
+    EXPECT_GE(bursts, 2);
+    EXPECT_EQ(deaths, 0);
+    const int before = bursts;
+    e->getComponent<EnemyDamage>()->TakeDamage(500);
+    seconds(4);
+    EXPECT_EQ(deaths, 1);
+    EXPECT_EQ(bursts, before) << "the dead do not fire";
+}
+
 } // namespace
 } // namespace iw::kits

@@ -187,3 +187,58 @@ def export(path, animations=True):
                               export_nla_strips=True, export_texcoords=False, export_colors=False,
                               export_cameras=False, export_lights=False, export_extras=False)
     print("wrote", path, "triangles", triangle_count())
+
+
+def rig(joints, parents, name="Rig"):
+    """An armature with a bone at each joint (world position), all pointing up, so a bone's X
+    swings a part and its Z rolls it; `parents` maps a bone to its parent."""
+    data = bpy.data.armatures.new(name)
+    arm = bpy.data.objects.new(name, data)
+    bpy.context.scene.collection.objects.link(arm)
+    bpy.context.view_layer.objects.active = arm
+    bpy.ops.object.mode_set(mode="EDIT")
+    for bone, at in joints.items():
+        b = data.edit_bones.new(bone)
+        b.head = Vector(at)
+        b.tail = Vector(at) + Vector((0, 0, 0.1))
+        b.roll = 0
+    for bone, parent in parents.items():
+        data.edit_bones[bone].parent = data.edit_bones[parent]
+        data.edit_bones[bone].use_connect = False
+    bpy.ops.object.mode_set(mode="OBJECT")
+    for pb in arm.pose.bones:
+        pb.rotation_mode = "XYZ"
+    return arm
+
+
+def attach(obj, arm, bone, at):
+    """Parents a finished part (origin at its joint) to the bone of that joint."""
+    obj.parent = arm
+    obj.parent_type = "BONE"
+    obj.parent_bone = bone
+    bpy.context.view_layer.update()
+    obj.matrix_parent_inverse = Matrix.Identity(4)
+    obj.matrix_world = Matrix.Translation(Vector(at))
+
+
+def key_clips(arm, clips, fps=None):
+    """clips: {name: [(time, {bone: (rx, ry, rz) degrees})]}. One action and NLA track each,
+    so the export writes one animation per clip under its name."""
+    fps = fps or bpy.context.scene.render.fps
+    arm.animation_data_create()
+    for name, keys in clips.items():
+        action = bpy.data.actions.new(name)
+        arm.animation_data.action = action
+        for t, pose in keys:
+            for bone, rot in pose.items():
+                pb = arm.pose.bones[bone]
+                pb.rotation_euler = tuple(math.radians(a) for a in rot)
+                pb.keyframe_insert("rotation_euler", frame=t * fps)
+        for fc in action.fcurves:
+            for kp in fc.keyframe_points:
+                kp.interpolation = "BEZIER"
+        track = arm.animation_data.nla_tracks.new()
+        track.name = name
+        track.strips.new(name, 0, action)
+        track.mute = True
+        arm.animation_data.action = None

@@ -18,6 +18,10 @@ shot() { # name, seconds, args...
 }
 shot robots_lineup 0.5 --scene model_view
 shot vehicles 0.3 --scene vehicle_view
+shot people 1.0 --scene people_view
+shot machines 0.3 --scene machines_view
+shot cast 0.3 --scene cast_view
+shot riders 0.5 --scene riders_view
 i=0
 for robot in ironwing hawk titan; do
     shot "select_$robot" 8.5 --script "$here/select$i.txt"
@@ -30,6 +34,10 @@ shot looter_death 13.95 --level 0 --frame-time 0.0333333 --script "$here/looter_
 shot rocket_explosion 12.72 --level 0 --frame-time 0.0333333 --script "$here/rocket_explosion.txt"
 shot bike_chase 11 --level 11 --script "$here/bike_chase.txt"
 shot jet_level6 6 --level 6 --script "$here/jet_level6.txt"
+shot pigeon_level2 3.5 --level 2 --script "$here/pigeon.txt"
+shot forklift_level19 4.8 --level 19 --script "$here/forklift.txt"
+shot bike_switch_level10 3.3 --level 10 --script "$here/bike_switch.txt"
+shot flying_takeoff 27.75 --level 11 --script "$here/takeoff.txt"
 shot fire_light 1.9 --level 9 --script "$here/fire_light.txt"
 # With the house banner, as a player meets these screens.
 for name in settings settings_controls settings_graphics settings_touch_layout; do

@@ -244,3 +244,41 @@ TEST_F(ModelScene, AMissingOrBrokenFileIsLoggedAndBuildsNothing) {
         EXPECT_TRUE(mi->built().empty()) << path;
     }
 }
+
+// The scene owns the pivot (placed, referred to and animated by it); the model only dresses it.
+TEST_F(ModelScene, AGraftDressesThePivotOfTheSameNameAndLeavesItsPlacement) {
+    GameObject* body = scene->createObject("Body");
+    auto* player = body->addComponent<ClipPlayer>();
+    GameObject* pivot = scene->createObject("Arm", body);
+    pivot->transform().setLocalPosition({5, 0, 0});
+    auto* mi = body->addComponent<ModelInstance>();
+    mi->graft = true;
+    mi->setModel("arm.glb");
+    EXPECT_EQ(body->transform().childCount(), 1u) << "no second Arm";
+    EXPECT_EQ(pivot->transform().localPosition(), glm::vec3(5, 0, 0));
+    EXPECT_EQ(pivot->getComponents<MeshRenderer>().size(), 1u);
+    ASSERT_NE(pivot->transform().find("Tip"), nullptr);
+    ASSERT_NE(player->clip("wave"), nullptr);
+    EXPECT_EQ(player->clip("wave")->tracks[0].path, "Arm/Tip");
+
+    GameObject* copy = scene->instantiate(*body);
+    frames(1);
+    Transform* copyArm = copy->transform().find("Arm");
+    ASSERT_NE(copyArm, nullptr);
+    EXPECT_EQ(copy->transform().childCount(), 1u);
+    EXPECT_EQ(copyArm->gameObject().getComponents<MeshRenderer>().size(), 1u) << "a clone is not dressed twice";
+    EXPECT_EQ(copyArm->childCount(), 1u);
+    // The clone's own rebuild clears what it adopted.
+    copy->getComponent<ModelInstance>()->setModel("leg.glb");
+    frames(1);
+    EXPECT_TRUE(copyArm->gameObject().getComponents<MeshRenderer>().empty());
+    EXPECT_EQ(copyArm->childCount(), 0u);
+
+    // Another model takes the pivot's meshes and children with the old one; the pivot stays.
+    mi->setModel("leg.glb");
+    frames(1);
+    EXPECT_EQ(body->transform().find("Arm"), &pivot->transform());
+    EXPECT_TRUE(pivot->getComponents<MeshRenderer>().empty());
+    EXPECT_EQ(pivot->transform().childCount(), 0u);
+    EXPECT_NE(body->transform().find("Leg/Tip"), nullptr);
+}
