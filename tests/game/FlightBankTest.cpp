@@ -1,4 +1,5 @@
 #include "game/gameplay/FlightBank.h"
+#include "tests/game/GameTest.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -11,11 +12,9 @@ namespace iw::game {
 namespace {
 
 // A robot turning at a steady rate with its model below it; the frames are the game clock's.
-class Bank : public ::testing::Test {
+class Bank : public GameTest {
 protected:
     Bank() {
-        Time::reset();
-        Time::setTimeScale(1.0f);
         scene = &engine.loadSceneNow("bank");
         robot = scene->createObject("Robot");
         robot->setActive(false);
@@ -41,8 +40,6 @@ protected:
         const glm::vec3 right = glm::inverse(own) * model->transform().localRotation() * glm::vec3(1, 0, 0);
         return glm::degrees(std::asin(right.y));
     }
-    Engine engine;
-    Scene* scene = nullptr;
     GameObject* robot = nullptr;
     GameObject* model = nullptr;
     kits::HeroCtrl* hero = nullptr;
