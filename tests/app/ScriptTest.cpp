@@ -91,6 +91,8 @@ protected:
     Scenario() {
         Time::reset();
         Input::reset();
+        // Journal assertions count from this test's start, not from whatever ran before it.
+        Journal::clear();
         dir = std::filesystem::temp_directory_path() / ("iw-script-" + std::to_string(::getpid()));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
