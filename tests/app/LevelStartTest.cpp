@@ -1,4 +1,5 @@
 #include "app/GameApp.h"
+#include "HeadlessRun.h"
 #include "kits/ads/AdService.h"
 #include "kits/analytics/AnalyticsSink.h"
 
@@ -70,13 +71,9 @@ TEST_P(LevelStart, BodyCameraAndStartPointAreSound) {
     // 13 s: past every opening and the bike's arrival in the levels that wait for it.
     std::ofstream(script) << "wait 0.5\ntap /Consent/Dialog/Panel/YesButton\nwait 10.5\nkey Return\nwait 2\n"
                           << "assert inactive /HUD/Dialogs/ObjectiveDialog\n";
-    Options o;
-    o.headless = true;
-    o.quiet = true;
+    Options o = headlessRun(dir / "data");
     o.level = level;
     o.ads = "none";
-    o.dataDir = (dir / "data").string();
-    o.assetsDir = IRONWING_ASSET_DIR;
     o.scriptFile = script.string();
     o.dumpStateFile = (dir / "state.json").string();
     ASSERT_EQ(runGame(o), 0);

@@ -1,4 +1,5 @@
 #include "app/GameApp.h"
+#include "HeadlessRun.h"
 #include "game/city/CityBuilder.h"
 #include "game/city/CityPlan.h"
 #include "kits/ads/AdService.h"
@@ -151,13 +152,9 @@ TEST_P(OpeningCameras, StayClearOfTheCityAndDialogsWaitForTheFade) {
         }
     });
 
-    Options o;
-    o.headless = true;
-    o.quiet = true;
+    Options o = headlessRun(dir / "data");
     o.level = level;
     o.ads = "none";
-    o.dataDir = (dir / "data").string();
-    o.assetsDir = IRONWING_ASSET_DIR;
     o.scriptFile = script.string();
     EXPECT_EQ(runGame(o), 0) << "the playthrough itself failed";
     EXPECT_FALSE(boxes.empty()) << "the city was never built";

@@ -1,4 +1,5 @@
 #include "app/GameApp.h"
+#include "HeadlessRun.h"
 #include "game/core/GameConstants.h"
 #include "game/services/ProblemReport.h"
 
@@ -50,12 +51,8 @@ TEST(ProblemReport, TheAboutDialogWritesOneArchiveOfTheDataFolder) {
     fs::create_symlink(dir / "elsewhere" / "secret.json", dir / "data" / "linked.json");
 
     game::GameConstants::resetForTests();
-    Options o;
-    o.headless = true;
-    o.quiet = true;
+    Options o = headlessRun(dir / "data");
     o.ads = "none";
-    o.assetsDir = IRONWING_ASSET_DIR;
-    o.dataDir = (dir / "data").string();
     o.level = 0;
     o.scriptFile = (fs::path(IRONWING_ASSET_DIR).parent_path() / "tests" / "playthrough" / "level00.txt").string();
     ASSERT_EQ(runGame(o), 0);

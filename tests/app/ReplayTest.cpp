@@ -1,4 +1,5 @@
 #include "app/GameApp.h"
+#include "HeadlessRun.h"
 #include "app/Replay.h"
 #include "engine/core/Journal.h"
 #include "engine/core/Scene.h"
@@ -29,12 +30,8 @@ protected:
         game::GameConstants::resetForTests();
     }
     Options options(const std::string& name) const {
-        Options o;
-        o.headless = true;
-        o.quiet = true;
+        Options o = headlessRun(dir / name);
         o.ads = "none";
-        o.assetsDir = IRONWING_ASSET_DIR;
-        o.dataDir = (dir / name).string();
         o.dumpStateFile = (dir / (name + ".json")).string();
         return o;
     }

@@ -1,4 +1,5 @@
 #include "app/GameApp.h"
+#include "HeadlessRun.h"
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -25,11 +26,8 @@ protected:
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
-        o.headless = true;
-        o.quiet = true;
-        o.dataDir = (dir / "data").string();
+        o = headlessRun(dir / "data");
         o.dumpStateFile = (dir / "state.json").string();
-        o.assetsDir = IRONWING_ASSET_DIR;
     }
     ~RunGame() override { fs::remove_all(dir); }
     nlohmann::json dump() const {

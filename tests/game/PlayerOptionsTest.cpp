@@ -77,8 +77,19 @@ protected:
         return r.min.x >= area.min.x - 0.5f && r.min.y >= area.min.y - 0.5f && r.max.x <= area.max.x + 0.5f &&
                r.max.y <= area.max.y + 0.5f;
     }
+    // The layout editor over these controls, woken as the settings screen wakes it.
+    TouchLayoutEditor* openEditor(int framesToRun) {
+        editorObject = scene->createObject("Editor", canvasObject);
+        editorObject->setActive(false);
+        auto* editor = editorObject->addComponent<TouchLayoutEditor>();
+        editor->controls = hud;
+        editor->panel = element("Panel", editorObject, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1700, 880});
+        editorObject->setActive(true);
+        frames(framesToRun);
+        return editor;
+    }
     TouchControls* hud = nullptr;
-    GameObject *stick = nullptr, *fire = nullptr;
+    GameObject *stick = nullptr, *fire = nullptr, *editorObject = nullptr;
 };
 
 TEST_F(HudLayout, ALayoutIsSavedAndComesBackAfterARestart) {
@@ -189,13 +200,7 @@ TEST_F(PlayerOptions, OutOfRangeNumbersInTheFileAreClampedWhenRead) {
 }
 
 TEST_F(HudLayout, TheEditorMovesResizesAndResetsOneSet) {
-    GameObject* editorObject = scene->createObject("Editor", canvasObject);
-    editorObject->setActive(false);
-    auto* editor = editorObject->addComponent<TouchLayoutEditor>();
-    editor->controls = hud;
-    editor->panel = element("Panel", editorObject, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1700, 880});
-    editorObject->setActive(true);
-    frames(1);
+    TouchLayoutEditor* editor = openEditor(1);
 
     editor->Select(1); // the fire button
     editor->MoveSelected(-200, 100);
@@ -220,13 +225,7 @@ TEST_F(HudLayout, TheEditorMovesResizesAndResetsOneSet) {
 }
 
 TEST_F(HudLayout, DraggingAProxyMovesItsControlByTheSameShareOfTheScreen) {
-    GameObject* editorObject = scene->createObject("Editor", canvasObject);
-    editorObject->setActive(false);
-    auto* editor = editorObject->addComponent<TouchLayoutEditor>();
-    editor->controls = hud;
-    editor->panel = element("Panel", editorObject, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1700, 880});
-    editorObject->setActive(true);
-    frames(2);
+    TouchLayoutEditor* editor = openEditor(2);
     GameObject* proxy = editor->proxy(1);
     ASSERT_NE(proxy, nullptr);
     const ui::Rect before = rectOf(proxy), screen = rectOf(&proxy->transform().parent()->gameObject());

@@ -13,7 +13,7 @@ import os
 import sys
 
 import bpy
-from mathutils import Matrix, Vector
+from mathutils import Vector
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(os.path.dirname(HERE))
@@ -88,15 +88,6 @@ def build_armature(j):
     for pb in arm.pose.bones:
         pb.rotation_mode = "ZXY"  # roll first, then swing: arms lift sideways, then forward
     return arm
-
-
-def attach(obj, arm, bone, head):
-    obj.parent = arm
-    obj.parent_type = "BONE"
-    obj.parent_bone = bone
-    bpy.context.view_layer.update()
-    obj.matrix_parent_inverse = Matrix.Identity(4)
-    obj.matrix_world = Matrix.Translation(Vector(head))
 
 
 def model(r, mats):
@@ -301,7 +292,7 @@ def build(key):
     arm = build_armature(j)
     for bone, part in parts.items():
         obj = part.finish(origin=j[bone])
-        attach(obj, arm, bone, j[bone])
+        kit.attach(obj, arm, bone, j[bone])
     animate(arm, j)
     os.makedirs(OUT, exist_ok=True)
     kit.export(os.path.join(OUT, "robot_" + key + ".glb"))
