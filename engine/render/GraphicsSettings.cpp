@@ -21,6 +21,7 @@ GraphicsSettings GraphicsSettings::forPreset(Quality q, const GraphicsSettings& 
         s.particleDensity = 0.35f;
         s.clouds = false;
         s.viewDistance = 350.0f;
+        s.vertexLighting = true;
         break;
     case Quality::Medium:
         s.shadows = true;
@@ -29,6 +30,7 @@ GraphicsSettings GraphicsSettings::forPreset(Quality q, const GraphicsSettings& 
         s.particleDensity = 0.7f;
         s.clouds = true;
         s.viewDistance = 0.0f;
+        s.vertexLighting = false;
         break;
     case Quality::High:
         s.shadows = true;
@@ -37,6 +39,7 @@ GraphicsSettings GraphicsSettings::forPreset(Quality q, const GraphicsSettings& 
         s.particleDensity = 1.0f;
         s.clouds = true;
         s.viewDistance = 0.0f;
+        s.vertexLighting = false;
         break;
     }
     return s;

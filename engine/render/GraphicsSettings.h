@@ -20,6 +20,9 @@ struct GraphicsSettings {
     // Metres the 3D reaches, the fog closing in before; small things far off are left out too.
     // 0: as far as the camera sees.
     float viewDistance = 0.0f;
+    // Sun and sky light per vertex, without point lights, shadow taps or occlusion: the cheap
+    // shader for a software rasteriser.
+    bool vertexLighting = false;
     int frameRateCap = 60;         // 30, 60 or 0 (unlimited)
     bool vsync = true;
 

@@ -94,6 +94,13 @@ bool lookBefore(const Item* a, const Item* b) {
 
 glm::vec3 rgb(const Color& c) { return {c.r, c.g, c.b}; }
 
+// The shader source with `#define name` right after its version line.
+std::string withDefine(const char* source, const char* name) {
+    std::string s = source;
+    size_t eol = s.find('\n');
+    return s.insert(eol == std::string::npos ? s.size() : eol + 1, std::string("#define ") + name + "\n");
+}
+
 struct Sun {
     glm::vec3 direction = glm::normalize(glm::vec3(-0.4f, -0.8f, 0.45f));
     glm::vec3 color{1.0f, 0.96f, 0.88f};
@@ -152,7 +159,7 @@ struct Target {
 };
 
 struct Renderer::Impl {
-    Program lit, depth, sky, particle, post, fadeProg, bloomDown, bloomBlur, bloomAdd;
+    Program lit, litPlain, depth, sky, skyClear, particle, post, fadeProg, bloomDown, bloomBlur, bloomAdd;
     GLuint emptyVao = 0, instanceVbo = 0, particleVao = 0, particleVbo = 0;
     GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
     GLuint copyFbo = 0, copyColor = 0;
@@ -415,7 +422,7 @@ struct Renderer::Impl {
         shadowReady = true;
     }
 
-    void setLitUniforms(Camera& cam, const glm::mat4& viewProj) {
+    void setLitUniforms(Program& lit, Camera& cam, const glm::mat4& viewProj) {
         lit.use();
         lit.set("uViewProj", viewProj);
         lit.set("uLightViewProj", lightViewProj);
@@ -522,6 +529,7 @@ struct Renderer::Impl {
         if (cam.clearFlags == ClearFlags::Sky) {
             glDisable(GL_DEPTH_TEST);
             glDepthMask(GL_FALSE);
+            Program& sky = settings.clouds ? this->sky : skyClear;
             sky.use();
             sky.set("uInverseViewProj", glm::inverse(proj * glm::mat4(glm::mat3(view))));
             sky.set("uTop", rgb(cam.skyTop));
@@ -539,7 +547,10 @@ struct Renderer::Impl {
         }
 
         Frustum f(viewProj);
-        pickLamps(f, cam.transform().position());
+        // Per-vertex lighting has no point lights.
+        Program& shade = settings.vertexLighting ? litPlain : lit;
+        if (settings.vertexLighting) lamps.clear();
+        else pickLamps(f, cam.transform().position());
         std::vector<const Item*> opaque, transparent;
         glm::vec3 eyePos = cam.transform().position();
         for (const Item& it : items) {
@@ -571,15 +582,15 @@ struct Renderer::Impl {
         glCullFace(GL_BACK);
         glFrontFace(GL_CW);
         glDisable(GL_BLEND);
-        setLitUniforms(cam, viewProj);
-        drawRuns(opaque, &lit, stats->drawCalls);
+        setLitUniforms(shade, cam, viewProj);
+        drawRuns(opaque, &shade, stats->drawCalls);
         drawParticles(view, proj, eye);
         if (!transparent.empty()) {
             glEnable(GL_BLEND);
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
             glDepthMask(GL_FALSE);
-            setLitUniforms(cam, viewProj);
-            drawRuns(transparent, &lit, stats->drawCalls);
+            setLitUniforms(shade, cam, viewProj);
+            drawRuns(transparent, &shade, stats->drawCalls);
             glDepthMask(GL_TRUE);
             glDisable(GL_BLEND);
         }
@@ -689,6 +700,8 @@ Renderer::Renderer(Window& window) : window_(window) {
     m.lit.build(shaders::litVertex, shaders::litFragment);
     m.depth.build(shaders::depthVertex, shaders::depthFragment);
     m.sky.build(shaders::skyVertex, shaders::skyFragment);
+    m.skyClear.build(shaders::skyVertex, withDefine(shaders::skyFragment, "CLEAR_SKY").c_str());
+    m.litPlain.build(shaders::litPlainVertex, shaders::litPlainFragment);
     m.particle.build(shaders::particleVertex, shaders::particleFragment);
     m.post.build(shaders::screenVertex, shaders::postFragment);
     m.fadeProg.build(shaders::screenVertex, shaders::fadeFragment);
@@ -716,7 +729,7 @@ Renderer::~Renderer() {
     if (impl_) {
         window_.makeCurrent();
         Impl& m = *impl_;
-        for (Program* p : {&m.lit, &m.depth, &m.sky, &m.particle, &m.post, &m.fadeProg, &m.bloomDown, &m.bloomBlur, &m.bloomAdd})
+        for (Program* p : {&m.lit, &m.litPlain, &m.depth, &m.sky, &m.skyClear, &m.particle, &m.post, &m.fadeProg, &m.bloomDown, &m.bloomBlur, &m.bloomAdd})
             glDeleteProgram(p->id);
         for (Target* t : {&m.world, &m.bloom[0], &m.bloom[1], &m.worldCopy}) t->release();
         glDeleteVertexArrays(1, &m.emptyVao);

@@ -136,6 +136,75 @@ void main() {
 }
 )";
 
+// The cheap path (low quality): sun and sky light worked out per vertex, no shadow taps, point
+// lights or occlusion. llvmpipe runs both sides of a branch under a mask, so a switched-off
+// feature in the full shader still costs its work on every pixel; here it is not there at all.
+const char* const litPlainVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 iModel0;
+layout(location = 4) in vec4 iModel1;
+layout(location = 5) in vec4 iModel2;
+layout(location = 6) in vec4 iModel3;
+layout(location = 7) in vec4 iColor;
+layout(location = 8) in vec4 iEmission;
+uniform mat4 uViewProj;
+uniform vec4 uUvTransform;
+uniform float uWorldUvScale;
+uniform vec3 uSunDirection;
+uniform vec3 uSunColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+uniform vec3 uCameraPosition;
+uniform float uUnlit;
+out vec3 vFromEye;
+out vec2 vUv;
+out vec4 vColor; // the tint with the light already in it
+flat out vec3 vEmission;
+void main() {
+    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+    vec4 world = model * vec4(aPosition, 1.0);
+    mat3 m = mat3(model);
+    vec3 s2 = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
+    vec3 n = normalize(m * (aNormal / s2));
+    vec2 uv = aUv;
+    if (uWorldUvScale > 0.0) {
+        vec3 a = abs(n);
+        if (a.x >= a.y && a.x >= a.z) uv = world.zy;
+        else if (a.z >= a.y) uv = world.xy;
+        else uv = world.xz;
+        uv /= uWorldUvScale;
+    }
+    vUv = uv * uUvTransform.xy + uUvTransform.zw;
+    vec3 light = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5) + uSunColor * max(dot(n, -uSunDirection), 0.0);
+    vColor = vec4(iColor.rgb * mix(light, vec3(1.0), uUnlit), iColor.a);
+    vEmission = iEmission.rgb;
+    vFromEye = world.xyz - uCameraPosition;
+    gl_Position = uViewProj * world;
+}
+)";
+
+const char* const litPlainFragment = R"(#version 330 core
+in vec3 vFromEye;
+in vec2 vUv;
+in vec4 vColor;
+flat in vec3 vEmission;
+uniform sampler2D uTexture;
+uniform vec4 uFog; // rgb colour, a: 1 when on
+uniform vec2 uFogRange;
+uniform float uTransparent;
+layout(location = 0) out vec4 outColor;
+void main() {
+    vec4 albedo = texture(uTexture, vUv) * vColor;
+    float f = clamp((length(vFromEye) - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0);
+    float fog = f * f * (3.0 - 2.0 * f) * uFog.a;
+    vec3 color = mix(albedo.rgb + vEmission, uFog.rgb, fog);
+    float glow = clamp(max(vEmission.r, max(vEmission.g, vEmission.b)) * 1.2, 0.0, 1.0) * (1.0 - fog);
+    outColor = vec4(color, uTransparent > 0.5 ? albedo.a : glow);
+}
+)";
+
 const char* const depthVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 3) in vec4 iModel0;
@@ -197,6 +266,7 @@ void main() {
     float s = max(dot(d, -uSunDirection), 0.0);
     float cover = 0.0;
     // Clouds on a layer high above: noise projected on a plane, thinning toward the horizon.
+#ifndef CLEAR_SKY
     if (d.y > 0.0 && uClouds > 0.5) {
         vec2 uv = d.xz / (d.y + 0.12) * 1.3;
         float n = fbm(uv);
@@ -205,6 +275,7 @@ void main() {
         lit *= 0.8 + 0.25 * uSunColor + 0.3 * pow(s, 8.0);
         c = mix(c, lit, cover * 0.9);
     }
+#endif
     // The sun: a disc about 1.5 degrees across with a darker limb, a tight halo, a wide glow,
     // and the horizon warming toward it. Clouds dim the disc more than the glow.
     float disc = smoothstep(0.99962, 0.99972, s);

@@ -6,10 +6,12 @@ namespace iw::shaders {
 // no texture2D, explicit attribute and output locations.
 extern const char* const litVertex;
 extern const char* const litFragment;
+extern const char* const litPlainVertex;
+extern const char* const litPlainFragment;
 extern const char* const depthVertex;
 extern const char* const depthFragment;
 extern const char* const skyVertex;
-extern const char* const skyFragment;
+extern const char* const skyFragment; // CLEAR_SKY defined: no cloud layer
 extern const char* const particleVertex;
 extern const char* const particleFragment;
 extern const char* const screenVertex;
