@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <sys/resource.h>
 
 namespace {
@@ -30,8 +31,12 @@ double processSeconds() {
     return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
 }
 
-double runFrames(int64_t frames) {
+// A preset given to the run as --quality and --render-scale would be: the game applies the
+// stored settings at start, over whatever was set before it.
+double runFrames(int64_t frames, std::optional<iw::GraphicsSettings::Quality> quality = {}, std::optional<float> renderScale = {}) {
     iw::app::Options o;
+    o.quality = quality;
+    o.renderScale = renderScale;
     o.headless = true;
     o.level = 0;
     o.frames = frames;
@@ -66,21 +71,21 @@ void BM_Level0Quality(benchmark::State& state) {
     const bool scaled = state.range(0) == 3;
     const auto q = scaled ? GS::Quality::Low : static_cast<GS::Quality>(state.range(0));
     const GS before = GS::current();
-    GS chosen = GS::forPreset(q);
-    if (scaled) chosen.renderScale = 0.7f;
-    GS::set(chosen);
+    const std::optional<float> scale = scaled ? std::optional<float>(0.7f) : std::nullopt;
     state.SetLabel(scaled ? "low at 70 %" : GS::name(q));
     double work = 0, best = 1e9;
     for (auto _ : state) {
         const double c0 = processSeconds();
-        const double shortRun = runFrames(60);
+        const double shortRun = runFrames(60, q, scale);
         const double c1 = processSeconds();
-        const double longRun = runFrames(300);
+        const double longRun = runFrames(300, q, scale);
         const double c2 = processSeconds();
         state.SetIterationTime((longRun - shortRun) / 240.0);
         best = std::min(best, (longRun - shortRun) / 240.0);
         work += ((c2 - c1) - (c1 - c0)) / 240.0;
     }
+    if (GS::current().quality != q || (scaled && GS::current().renderScale != 0.7f))
+        state.SkipWithError("the run did not draw at the preset asked for");
     // The best iteration: on a loaded machine the least disturbed one.
     state.counters["bestMs"] = 1000.0 * best;
     state.counters["processorMs"] = 1000.0 * work / static_cast<double>(state.iterations());

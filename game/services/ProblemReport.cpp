@@ -107,6 +107,8 @@ std::vector<std::pair<std::string, std::string>> ProblemReport::contents(const f
     nlohmann::json graphics = {{"quality", GraphicsSettings::name(g.quality)}, {"renderScale", g.renderScale},
                                {"shadows", g.shadows},         {"ambientOcclusion", g.ambientOcclusion},
                                {"bloom", g.bloom},             {"particleDensity", g.particleDensity},
+                               {"clouds", g.clouds},           {"viewDistance", g.viewDistance},
+                               {"vertexLighting", g.vertexLighting},
                                {"frameRateCap", g.frameRateCap}, {"vsync", g.vsync}};
     files.emplace_back(std::string(kRoot) + "graphics.json", graphics.dump(2) + "\n");
 

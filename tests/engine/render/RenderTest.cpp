@@ -511,6 +511,12 @@ TEST_F(Render, GraphicsPresetsSwitchThePassesTheRendererDraws) {
     box("Lamp", {0, 1, 0}, {1, 1, 1, 1})->emission = {1, 0.8f, 0.4f, 1};
     box("FarTower", {0, 20, 600}, {0.7f, 0.7f, 0.7f, 1}, {30, 40, 30});
     object("Fog")->addComponent<Fog>()->end = 900;
+    box("DarkMat", {6, 0.01f, 6}, {0.2f, 0.2f, 0.2f, 1}, {8, 0.02f, 8}); // no white-out under the fire
+    PointLight* fire = object("Fire", {6, 1, 6})->addComponent<PointLight>();
+    fire->color = {1, 0.5f, 0.2f, 1};
+    fire->intensity = 3.0f;
+    fire->range = 5.0f;
+    const glm::vec3 underFire = cam->worldToViewportPoint({6, 0, 6}, static_cast<float>(kW) / kH);
     glm::ivec2 overlaySize{0};
     r->addOverlay(this, [&](glm::ivec2 s) { overlaySize = s; });
 
@@ -518,12 +524,12 @@ TEST_F(Render, GraphicsPresetsSwitchThePassesTheRendererDraws) {
         const char* what;
         GraphicsSettings::Quality quality;
         float renderScale;
-        bool shadowPass, bloom, occlusion, farTower;
+        bool shadowPass, bloom, occlusion, farTower, pointLights;
     } cases[] = {
-        {"low", GraphicsSettings::Quality::Low, 1.0f, false, false, false, false},
-        {"medium", GraphicsSettings::Quality::Medium, 1.0f, true, true, false, true},
-        {"high", GraphicsSettings::Quality::High, 1.0f, true, true, true, true},
-        {"high at half scale", GraphicsSettings::Quality::High, 0.5f, true, true, true, true},
+        {"low", GraphicsSettings::Quality::Low, 1.0f, false, false, false, false, false},
+        {"medium", GraphicsSettings::Quality::Medium, 1.0f, true, true, false, true, true},
+        {"high", GraphicsSettings::Quality::High, 1.0f, true, true, true, true, true},
+        {"high at half scale", GraphicsSettings::Quality::High, 0.5f, true, true, true, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -543,6 +549,11 @@ TEST_F(Render, GraphicsPresetsSwitchThePassesTheRendererDraws) {
         EXPECT_EQ(overlaySize, glm::ivec2(kW, kH));
         EXPECT_EQ(img.at(kW / 2, kH / 2).a, 255) << "the finished frame is opaque";
         EXPECT_GT(brightness(img.at(kW / 2, kH - 4)), 60) << "the ground is drawn";
+        // Low lights per vertex: the sun and sky still shade, the fire's light is left out.
+        EXPECT_EQ(st.pointLights, c.pointLights ? 1 : 0);
+        const glm::u8vec4 lit = img.at(static_cast<int>(underFire.x * kW), static_cast<int>((1.0f - underFire.y) * kH));
+        if (c.pointLights) EXPECT_GT(lit.r, lit.b + 60) << "the ground under the fire takes its colour";
+        else EXPECT_LT(std::abs(lit.r - lit.b), 25) << "plain ground under the unlit fire";
     }
     r->removeOverlay(this);
 }
