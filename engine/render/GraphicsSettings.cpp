@@ -22,6 +22,7 @@ GraphicsSettings GraphicsSettings::forPreset(Quality q, const GraphicsSettings& 
         s.clouds = false;
         s.viewDistance = 350.0f;
         s.vertexLighting = true;
+        s.detailDistance = 150.0f;
         break;
     case Quality::Medium:
         s.shadows = true;
@@ -31,6 +32,7 @@ GraphicsSettings GraphicsSettings::forPreset(Quality q, const GraphicsSettings& 
         s.clouds = true;
         s.viewDistance = 0.0f;
         s.vertexLighting = false;
+        s.detailDistance = 0.0f;
         break;
     case Quality::High:
         s.shadows = true;
@@ -40,6 +42,7 @@ GraphicsSettings GraphicsSettings::forPreset(Quality q, const GraphicsSettings& 
         s.clouds = true;
         s.viewDistance = 0.0f;
         s.vertexLighting = false;
+        s.detailDistance = 0.0f;
         break;
     }
     return s;
@@ -51,6 +54,8 @@ GraphicsSettings GraphicsSettings::clamped() const {
     s.particleDensity = std::isfinite(s.particleDensity) ? std::clamp(s.particleDensity, 0.0f, 1.0f) : 1.0f;
     if (!std::isfinite(s.viewDistance) || s.viewDistance <= 0.0f) s.viewDistance = 0.0f;
     else s.viewDistance = std::clamp(s.viewDistance, 100.0f, 10000.0f);
+    if (!std::isfinite(s.detailDistance) || s.detailDistance <= 0.0f) s.detailDistance = 0.0f;
+    else s.detailDistance = std::clamp(s.detailDistance, 20.0f, 10000.0f);
     if (s.frameRateCap != 0 && s.frameRateCap != 30 && s.frameRateCap != 60) s.frameRateCap = 60;
     return s;
 }

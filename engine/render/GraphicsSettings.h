@@ -23,14 +23,17 @@ struct GraphicsSettings {
     // Sun and sky light per vertex, without point lights, shadow taps or occlusion: the cheap
     // shader for a software rasteriser.
     bool vertexLighting = false;
+    // Metres beyond which meshes that have a coarse version (the city's batches) draw only that.
+    // 0: full detail at every distance.
+    float detailDistance = 0.0f;
     int frameRateCap = 60;         // 30, 60 or 0 (unlimited)
     bool vsync = true;
 
     // The switches of a preset; render scale, frame-rate cap and vsync are kept as they are.
     static GraphicsSettings forPreset(Quality q, const GraphicsSettings& keep);
     static GraphicsSettings forPreset(Quality q);
-    // Ranges enforced: scale 0.5–1, density 0–1, view distance 0 or 100–10000, cap one of
-    // 0/30/60 (else 60).
+    // Ranges enforced: scale 0.5–1, density 0–1, view distance 0 or 100–10000, detail distance 0
+    // or 20–10000, cap one of 0/30/60 (else 60).
     GraphicsSettings clamped() const;
 
     static const char* name(Quality q);        // "low", "medium", "high"

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,9 @@ public:
 
     std::vector<Vertex> vertices;
     std::vector<uint32_t> indices;
+    // How many of the leading indices make a coarse stand-in of the mesh for far views (the
+    // renderer draws only those beyond the settings' detail distance); unset: no coarse version.
+    std::optional<uint32_t> coarseIndexCount;
 
     size_t triangleCount() const { return indices.size() / 3; }
     const Bounds& bounds() const { return bounds_; }

@@ -70,12 +70,13 @@ struct Item {
     glm::mat4 model;
     Bounds bounds;
     bool castShadows;
+    uint32_t count; // indices this camera draws: the coarse ones only, far off
 };
 
 bool sameLook(const Item& a, const Item& b) {
     const Material& x = *a.material;
     const Material& y = *b.material;
-    return a.mesh == b.mesh && x.mainTexture == y.mainTexture && x.tiling == y.tiling && x.offset == y.offset &&
+    return a.mesh == b.mesh && a.count == b.count && x.mainTexture == y.mainTexture && x.tiling == y.tiling && x.offset == y.offset &&
            x.worldUvScale == y.worldUvScale && x.unlit == y.unlit;
 }
 
@@ -260,6 +261,7 @@ struct Renderer::Impl {
             it.model = r->meshToWorld();
             it.bounds = it.mesh->bounds().transformed(it.model);
             it.castShadows = r->castShadows && !it.material->transparent;
+            it.count = it.mesh->indexCount();
             items.push_back(it);
         }
         sun = Sun{};
@@ -343,9 +345,9 @@ struct Renderer::Impl {
                 prog->set("uTransparent", m.transparent ? 1.0f : 0.0f);
             }
             bindInstances(*list[i]->mesh, i);
-            stats->triangles += static_cast<int64_t>(list[i]->mesh->indexCount() / 3) * static_cast<int64_t>(j - i);
-            glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(list[i]->mesh->indexCount()), GL_UNSIGNED_INT,
-                                    nullptr, static_cast<GLsizei>(j - i));
+            stats->triangles += static_cast<int64_t>(list[i]->count / 3) * static_cast<int64_t>(j - i);
+            glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(list[i]->count), GL_UNSIGNED_INT, nullptr,
+                                    static_cast<GLsizei>(j - i));
             ++calls;
             i = j;
         }
@@ -553,8 +555,18 @@ struct Renderer::Impl {
         else pickLamps(f, cam.transform().position());
         std::vector<const Item*> opaque, transparent;
         glm::vec3 eyePos = cam.transform().position();
-        for (const Item& it : items) {
+        const float detailFar = toScreen ? settings.detailDistance : 0.0f;
+        for (Item& it : items) {
             if (!f.intersects(it.bounds)) {
+                ++stats->objectsCulled;
+                continue;
+            }
+            // Wholly beyond the detail distance, a mesh with a coarse version draws only that.
+            it.count = it.mesh->indexCount();
+            if (detailFar > 0.0f && it.mesh->coarseIndexCount &&
+                glm::distance(glm::clamp(eyePos, it.bounds.min, it.bounds.max), eyePos) >= detailFar)
+                it.count = std::min(*it.mesh->coarseIndexCount, it.count);
+            if (it.count == 0) {
                 ++stats->objectsCulled;
                 continue;
             }

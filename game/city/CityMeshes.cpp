@@ -1,4 +1,5 @@
 #include "game/city/CityMeshes.h"
+#include "game/city/CityFarMeshes.h"
 #include "game/city/CityPlan.h"
 
 #include "engine/core/GameObject.h"
@@ -353,19 +354,26 @@ CityMeshSet makeCityMeshes(const CityPlan& plan) {
     facades.facades = plan.facades;
     MeshWriter writer(plan);
     std::map<Key, std::shared_ptr<Mesh>>& batches = set.batches;
-    for (const CityPart& p : plan.parts) {
-        // Water, grass and whatever stands out past the city (hills) are cheap to draw and always
-        // in view: a few large batches rather than many calls.
-        bool wide = p.look == CityLook::Water || p.look == CityLook::Grass || glm::length(glm::vec2(p.center.x, p.center.z)) > kFarOut;
-        float size = wide ? kWideChunk : kChunk;
-        // Flat road pieces share the solids' batch: one more caster in the shadow pass costs less
-        // than another draw call.
-        bool shadows = p.castShadows || p.look == CityLook::Flat;
-        Key k{static_cast<int>(p.look), static_cast<int>(std::floor(p.center.x / size)), static_cast<int>(std::floor(p.center.z / size)),
-              shadows};
-        auto& m = batches[k];
-        if (!m) m = std::make_shared<Mesh>();
-        writer.add(p, *m, facades);
+    // What reads from far off goes first in every batch: those leading triangles are the
+    // batch's coarse version (CityFarMeshes.h).
+    for (bool farPass : {true, false}) {
+        for (const CityPart& p : plan.parts) {
+            if (seenFromFar(p) != farPass) continue;
+            // Water, grass and whatever stands out past the city (hills) are cheap to draw and always
+            // in view: a few large batches rather than many calls.
+            bool wide = p.look == CityLook::Water || p.look == CityLook::Grass || glm::length(glm::vec2(p.center.x, p.center.z)) > kFarOut;
+            float size = wide ? kWideChunk : kChunk;
+            // Flat road pieces share the solids' batch: one more caster in the shadow pass costs less
+            // than another draw call.
+            bool shadows = p.castShadows || p.look == CityLook::Flat;
+            Key k{static_cast<int>(p.look), static_cast<int>(std::floor(p.center.x / size)), static_cast<int>(std::floor(p.center.z / size)),
+                  shadows};
+            auto& m = batches[k];
+            if (!m) m = std::make_shared<Mesh>();
+            writer.add(p, *m, facades);
+        }
+        for (auto& [k, mesh] : batches)
+            if (!mesh->coarseIndexCount) mesh->coarseIndexCount = farPass ? static_cast<uint32_t>(mesh->indices.size()) : 0u;
     }
 
     auto palette = writer.palette.texture();

@@ -682,5 +682,38 @@ TEST_F(Render, TheSkyShowsTheSunWhereItShinesFromAndMeetsTheFogAtTheHorizon) {
     EXPECT_LT(diff(img.at(kW / 2, kH / 2), fogColor), 12);
 }
 
+
+TEST_F(Render, BeyondTheDetailDistanceAMeshDrawsOnlyItsCoarseTriangles) {
+    SettingsGuard guard;
+    object("Sun")->addComponent<Light>();
+    Camera* cam = camera("Main", {0, 0, -50}, {0, 0, 0});
+    cam->clearFlags = ClearFlags::SolidColor;
+    auto mesh = meshes::box(glm::vec3(10.0f)); // 12 triangles
+    auto* rr = object("Block")->addComponent<MeshRenderer>();
+    rr->setMesh(mesh);
+    struct Case {
+        const char* what;
+        float detailDistance, cameraZ;
+        std::optional<uint32_t> coarse;
+        int64_t triangles;
+    } cases[] = {
+        {"near: all of it", 150, -50, 6, 12},
+        {"far: the coarse part", 150, -300, 6, 2},
+        {"far without a detail distance: all of it", 0, -300, 6, 12},
+        {"far, no coarse version: all of it", 150, -300, std::nullopt, 12},
+        {"far, an empty coarse version: nothing", 150, -300, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GraphicsSettings gs = GraphicsSettings::forPreset(GraphicsSettings::Quality::High);
+        gs.detailDistance = c.detailDistance;
+        gs.shadows = false; // the shadow pass always draws all of it
+        GraphicsSettings::set(gs);
+        mesh->coarseIndexCount = c.coarse;
+        cam->transform().setPosition({0, 0, c.cameraZ});
+        frame();
+        EXPECT_EQ(r->stats().triangles, c.triangles);
+    }
+}
 } // namespace
 } // namespace iw
