@@ -108,7 +108,7 @@ std::vector<std::pair<std::string, std::string>> ProblemReport::contents(const f
                                {"shadows", g.shadows},         {"ambientOcclusion", g.ambientOcclusion},
                                {"bloom", g.bloom},             {"particleDensity", g.particleDensity},
                                {"clouds", g.clouds},           {"viewDistance", g.viewDistance},
-                               {"vertexLighting", g.vertexLighting},
+                               {"vertexLighting", g.vertexLighting}, {"detailDistance", g.detailDistance},
                                {"frameRateCap", g.frameRateCap}, {"vsync", g.vsync}};
     files.emplace_back(std::string(kRoot) + "graphics.json", graphics.dump(2) + "\n");
 
