@@ -76,8 +76,8 @@ struct Item {
 bool sameLook(const Item& a, const Item& b) {
     const Material& x = *a.material;
     const Material& y = *b.material;
-    return a.mesh == b.mesh && a.count == b.count && x.mainTexture == y.mainTexture && x.tiling == y.tiling && x.offset == y.offset &&
-           x.worldUvScale == y.worldUvScale && x.unlit == y.unlit;
+    return a.mesh == b.mesh && a.count == b.count && x.mainTexture == y.mainTexture && x.tiling == y.tiling &&
+           x.offset == y.offset && x.worldUvScale == y.worldUvScale && x.unlit == y.unlit;
 }
 
 bool lookBefore(const Item* a, const Item* b) {
@@ -424,30 +424,30 @@ struct Renderer::Impl {
         shadowReady = true;
     }
 
-    void setLitUniforms(Program& lit, Camera& cam, const glm::mat4& viewProj) {
-        lit.use();
-        lit.set("uViewProj", viewProj);
-        lit.set("uLightViewProj", lightViewProj);
-        lit.set("uTexture", 0);
-        lit.set("uShadowMap", 1);
-        lit.set("uSunDirection", sun.direction);
-        lit.set("uSunColor", sun.color);
-        lit.set("uAmbientSky", sun.ambientSky);
-        lit.set("uAmbientGround", sun.ambientGround);
-        lit.set("uShadowStrength", shadowReady ? sun.strength : 0.0f);
-        lit.set("uShadowTexel", glm::vec2(1.0f / static_cast<float>(std::max(shadowSize, 1))));
-        lit.set("uShadowDepthPerMetre", depthPerMetre);
-        lit.set("uCameraPosition", cam.transform().position());
+    void setLitUniforms(Program& prog, Camera& cam, const glm::mat4& viewProj) {
+        prog.use();
+        prog.set("uViewProj", viewProj);
+        prog.set("uLightViewProj", lightViewProj);
+        prog.set("uTexture", 0);
+        prog.set("uShadowMap", 1);
+        prog.set("uSunDirection", sun.direction);
+        prog.set("uSunColor", sun.color);
+        prog.set("uAmbientSky", sun.ambientSky);
+        prog.set("uAmbientGround", sun.ambientGround);
+        prog.set("uShadowStrength", shadowReady ? sun.strength : 0.0f);
+        prog.set("uShadowTexel", glm::vec2(1.0f / static_cast<float>(std::max(shadowSize, 1))));
+        prog.set("uShadowDepthPerMetre", depthPerMetre);
+        prog.set("uCameraPosition", cam.transform().position());
         Fog* fog = Fog::current();
-        lit.set("uFog", fog ? glm::vec4(rgb(fog->color), 1.0f) : glm::vec4(0.0f));
+        prog.set("uFog", fog ? glm::vec4(rgb(fog->color), 1.0f) : glm::vec4(0.0f));
         glm::vec2 fogRange = fog ? glm::vec2(fog->start, fog->end) : glm::vec2(0.0f);
         if (fog && viewFar > 0.0f && fogRange.y > viewFar * 0.95f) {
             fogRange.y = viewFar * 0.95f;
             fogRange.x = std::min(fogRange.x, fogRange.y * 0.4f);
         }
-        lit.set("uFogRange", fogRange);
-        lit.set("uOcclusion", settings.ambientOcclusion ? 1.0f : 0.0f);
-        lit.set("uPointCount", static_cast<int>(lamps.size()));
+        prog.set("uFogRange", fogRange);
+        prog.set("uOcclusion", settings.ambientOcclusion ? 1.0f : 0.0f);
+        prog.set("uPointCount", static_cast<int>(lamps.size()));
         if (!lamps.empty()) {
             glm::vec4 pos[kMaxPointLights];
             glm::vec3 col[kMaxPointLights];
@@ -455,8 +455,8 @@ struct Renderer::Impl {
                 pos[i] = glm::vec4(lamps[i].position, lamps[i].range);
                 col[i] = lamps[i].color;
             }
-            glUniform4fv(lit.loc("uPointPosition[0]"), static_cast<GLsizei>(lamps.size()), glm::value_ptr(pos[0]));
-            glUniform3fv(lit.loc("uPointColor[0]"), static_cast<GLsizei>(lamps.size()), glm::value_ptr(col[0]));
+            glUniform4fv(prog.loc("uPointPosition[0]"), static_cast<GLsizei>(lamps.size()), glm::value_ptr(pos[0]));
+            glUniform3fv(prog.loc("uPointColor[0]"), static_cast<GLsizei>(lamps.size()), glm::value_ptr(col[0]));
         }
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, shadowReady ? shadowTex : 0);
@@ -531,17 +531,17 @@ struct Renderer::Impl {
         if (cam.clearFlags == ClearFlags::Sky) {
             glDisable(GL_DEPTH_TEST);
             glDepthMask(GL_FALSE);
-            Program& sky = settings.clouds ? this->sky : skyClear;
-            sky.use();
-            sky.set("uInverseViewProj", glm::inverse(proj * glm::mat4(glm::mat3(view))));
-            sky.set("uTop", rgb(cam.skyTop));
-            sky.set("uHorizon", rgb(cam.skyHorizon));
-            sky.set("uGround", rgb(cam.skyGround));
-            sky.set("uSunDirection", sun.direction);
-            sky.set("uSunColor", sun.color);
-            sky.set("uClouds", settings.clouds ? 1.0f : 0.0f);
+            Program& skyProg = settings.clouds ? sky : skyClear;
+            skyProg.use();
+            skyProg.set("uInverseViewProj", glm::inverse(proj * glm::mat4(glm::mat3(view))));
+            skyProg.set("uTop", rgb(cam.skyTop));
+            skyProg.set("uHorizon", rgb(cam.skyHorizon));
+            skyProg.set("uGround", rgb(cam.skyGround));
+            skyProg.set("uSunDirection", sun.direction);
+            skyProg.set("uSunColor", sun.color);
+            skyProg.set("uClouds", settings.clouds ? 1.0f : 0.0f);
             Fog* skyFog = Fog::current();
-            sky.set("uFog", skyFog ? glm::vec4(rgb(skyFog->color), 1.0f) : glm::vec4(0.0f));
+            skyProg.set("uFog", skyFog ? glm::vec4(rgb(skyFog->color), 1.0f) : glm::vec4(0.0f));
             glBindVertexArray(emptyVao);
             glDrawArrays(GL_TRIANGLES, 0, 3);
             ++stats->drawCalls;
@@ -741,7 +741,8 @@ Renderer::~Renderer() {
     if (impl_) {
         window_.makeCurrent();
         Impl& m = *impl_;
-        for (Program* p : {&m.lit, &m.litPlain, &m.depth, &m.sky, &m.skyClear, &m.particle, &m.post, &m.fadeProg, &m.bloomDown, &m.bloomBlur, &m.bloomAdd})
+        for (Program* p : {&m.lit, &m.litPlain, &m.depth, &m.sky, &m.skyClear, &m.particle, &m.post, &m.fadeProg, &m.bloomDown,
+                           &m.bloomBlur, &m.bloomAdd})
             glDeleteProgram(p->id);
         for (Target* t : {&m.world, &m.bloom[0], &m.bloom[1], &m.worldCopy}) t->release();
         glDeleteVertexArrays(1, &m.emptyVao);
