@@ -59,11 +59,15 @@ public:
         ++ray_;
         float best = reach + 1.0f;
         const float step = cell_ * 0.5f;
+        size_t last = SIZE_MAX;
         for (float t = 0.0f; t <= reach + step; t += step) {
             glm::ivec3 c = cellOf(from + dir * std::min(t, reach));
             if (!inside(c)) continue;
             const size_t ci = index(c);
-            for (uint32_t k = start_[ci]; k < start_[ci + 1]; ++k) {
+            // Half-cell steps land in the same cell often; its triangles are all stamped already.
+            const uint32_t end = ci == last ? start_[ci] : start_[ci + 1];
+            last = ci;
+            for (uint32_t k = start_[ci]; k < end; ++k) {
                 const uint32_t id = ids_[k];
                 if (stamp_[id] == ray_) continue;
                 stamp_[id] = ray_;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <future>
 #include <thread>
 #include <array>
 #include <cmath>
@@ -349,6 +350,12 @@ struct CityMeshSet {
 
 CityMeshSet makeCityMeshes(const CityPlan& plan) {
     CityMeshSet set;
+    // The textures follow from the plan's facade list alone: they are drawn on a thread of their
+    // own while the meshes are written and baked (nothing else makes textures meanwhile).
+    auto drawn = std::async(std::launch::async, [&plan] {
+        return std::array{facadeAtlas(plan.facades), Texture::find("road"), Texture::find("sidewalk"), Texture::find("grass"),
+                          Texture::find("water")};
+    });
     CityPlan facades; // facade tiles in the plan's order; parts may only use listed ones
     facades.facades = plan.facades;
     MeshWriter writer(plan);
@@ -368,9 +375,6 @@ CityMeshSet makeCityMeshes(const CityPlan& plan) {
         writer.add(p, *m, facades);
     }
 
-    auto palette = writer.palette.texture();
-    set.textures = {palette, facadeAtlas(facades.facades), Texture::find("road"), Texture::find("sidewalk"),
-                    Texture::find("grass"), Texture::find("water"), palette};
     for (auto& [k, mesh] : batches) mesh->recalculateBounds();
     // Ambient occlusion baked once per chunk, over all the looks that stand together there, so
     // wall feet darken the pavement and the pavement darkens wall feet. Props (trees, lamps,
@@ -400,6 +404,11 @@ CityMeshSet makeCityMeshes(const CityPlan& plan) {
     for (int t = 0; t < 3; ++t) threads.emplace_back(worker);
     worker();
     for (auto& t : threads) t.join();
+    auto textures = drawn.get();
+    // A part that asked for a tile the plan did not list grew the list: draw the atlas again.
+    if (facades.facades.size() != plan.facades.size()) textures[0] = facadeAtlas(facades.facades);
+    auto palette = writer.palette.texture();
+    set.textures = {palette, textures[0], textures[1], textures[2], textures[3], textures[4], palette};
     return set;
 }
 

@@ -558,8 +558,9 @@ private:
         glm::vec2 m = r.center();
         w.part(CityShape::Quad, CityLook::Flat, {m.x, 0, m.y}, {r.width(), 0, r.depth()}, c).castShadows = false;
     }
-    // Zebra stripes across the road in [s0, s0 + 4] (dir +1) or [s0 - 4, s0] (dir -1).
-    void crossing(float line, float s0, float dir, bool alongX) {
+    // Zebra stripes across the road in [s0, s0 + 4] (dir +1) or [s0 - 4, s0] (dir -1), then the
+    // stop line across the lane coming up to them. Returns the length of road it takes.
+    float crossing(float line, float s0, float dir, bool alongX) {
         auto across = [&](float a0, float a1, float b0, float b1, Color c) {
             // a: along the road, b: across it.
             float lo = std::min(a0, a1), hi = std::max(a0, a1);
@@ -567,7 +568,12 @@ private:
         };
         float b0 = line - W / 2;
         across(s0, s0 + dir * 0.5f, b0, b0 + W, cityColors::asphalt);
-        across(s0 + dir * 3.5f, s0 + dir * 4.0f, b0, b0 + W, cityColors::asphalt);
+        across(s0 + dir * 3.5f, s0 + dir * 4.5f, b0, b0 + W, cityColors::asphalt);
+        // Traffic keeps right: the lane arriving here is the one on its right going against `dir`.
+        const bool lowHalf = alongX ? dir < 0 : dir > 0;
+        const float half0 = lowHalf ? b0 : line, half1 = lowHalf ? line : b0 + W;
+        across(s0 + dir * 4.5f, s0 + dir * 5.0f, half0, half1, cityColors::marking);
+        across(s0 + dir * 4.5f, s0 + dir * 5.0f, lowHalf ? line : b0, lowHalf ? b0 + W : line, cityColors::asphalt);
         int stripes = static_cast<int>(W / 1.0f);
         float step = W / static_cast<float>(stripes);
         for (int i = 0; i < stripes; ++i) {
@@ -575,21 +581,23 @@ private:
             across(s0 + dir * 0.5f, s0 + dir * 3.5f, b0 + step * static_cast<float>(i), b0 + step * static_cast<float>(i + 1),
                    white ? cityColors::marking : cityColors::asphalt);
         }
-        plan.roads.push_back(rectOf(line, std::min(s0, s0 + dir * 4), std::max(s0, s0 + dir * 4), alongX));
+        plan.roads.push_back(rectOf(line, std::min(s0, s0 + dir * 5), std::max(s0, s0 + dir * 5), alongX));
+        return 5.0f;
     }
 
     // A flat street between two junctions, with crossings at inner junctions and parked cars.
     void street(float line, float s0, float s1, bool alongX, bool crossStart, bool crossEnd, bool parking, int salt) {
-        float a = s0, b = s1;
+        // a, b: where the parking bays are counted from (unchanged by the markings' length).
+        float a = s0, b = s1, ra = s0, rb = s1;
         if (crossStart && b - a > 12) {
-            crossing(line, a, 1, alongX);
+            ra += crossing(line, a, 1, alongX);
             a += 4;
         }
         if (crossEnd && b - a > 12) {
-            crossing(line, b, -1, alongX);
+            rb -= crossing(line, b, -1, alongX);
             b -= 4;
         }
-        roadPiece(line, a, b, alongX);
+        roadPiece(line, ra, rb, alongX);
         if (!parking) return;
         CityRandom rng(L.seed, static_cast<int>(line), static_cast<int>(s0), salt);
         for (float side : {-1.0f, 1.0f})

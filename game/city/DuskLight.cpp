@@ -1,0 +1,76 @@
+#include "game/city/DuskLight.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Fog.h"
+#include "engine/render/Light.h"
+
+#include <algorithm>
+
+namespace iw::game {
+
+static const auto reg = registerComponent<DuskLight>("DuskLight", [](TypeBuilder<DuskLight>& t) {
+    t.field("skyTop", &DuskLight::skyTop)
+        .field("skyHorizon", &DuskLight::skyHorizon)
+        .field("skyGround", &DuskLight::skyGround)
+        .field("sunColor", &DuskLight::sunColor)
+        .field("sunIntensity", &DuskLight::sunIntensity)
+        .field("sunRotation", &DuskLight::sunRotation)
+        .field("ambientSky", &DuskLight::ambientSky)
+        .field("ambientGround", &DuskLight::ambientGround)
+        .field("ambientIntensity", &DuskLight::ambientIntensity)
+        .field("fogColor", &DuskLight::fogColor)
+        .field("fogStart", &DuskLight::fogStart)
+        .field("fogEnd", &DuskLight::fogEnd);
+});
+
+void DuskLight::onEnable() {
+    if (Light* sun = Light::sun()) {
+        sunColor_ = sun->color, sunIntensity_ = sun->intensity, sunRotation_ = sun->transform().eulerAngles();
+        ambientSky_ = sun->ambientSky, ambientGround_ = sun->ambientGround, ambientIntensity_ = sun->ambientIntensity;
+        sun->color = sunColor, sun->intensity = sunIntensity;
+        sun->transform().setEulerAngles(sunRotation);
+        sun->ambientSky = ambientSky, sun->ambientGround = ambientGround, sun->ambientIntensity = ambientIntensity;
+        sunTaken_ = true;
+    }
+    if (Fog* fog = Fog::current()) {
+        fogColor_ = fog->color, fogStart_ = fog->start, fogEnd_ = fog->end;
+        fog->color = fogColor, fog->start = fogStart, fog->end = fogEnd;
+        fogTaken_ = true;
+    }
+    takeSkies();
+}
+
+// Cameras come and go (opening shots, the chase cameras): every frame, the new ones get the sky.
+void DuskLight::lateUpdate() { takeSkies(); }
+
+void DuskLight::takeSkies() {
+    for (Camera* c : Camera::live()) {
+        if (c->clearFlags != ClearFlags::Sky) continue;
+        if (std::none_of(skies_.begin(), skies_.end(), [c](const Sky& s) { return s.camera == c; }))
+            skies_.push_back({c, c->skyTop, c->skyHorizon, c->skyGround});
+        c->skyTop = skyTop, c->skyHorizon = skyHorizon, c->skyGround = skyGround;
+    }
+}
+
+void DuskLight::onDisable() {
+    if (sunTaken_)
+        if (Light* sun = Light::sun()) {
+            sun->color = sunColor_, sun->intensity = sunIntensity_;
+            sun->transform().setEulerAngles(sunRotation_);
+            sun->ambientSky = ambientSky_, sun->ambientGround = ambientGround_, sun->ambientIntensity = ambientIntensity_;
+        }
+    if (fogTaken_)
+        if (Fog* fog = Fog::current()) fog->color = fogColor_, fog->start = fogStart_, fog->end = fogEnd_;
+    // Only cameras still alive are given theirs back; a destroyed one has left the live list.
+    const auto& live = Camera::live();
+    for (const Sky& s : skies_)
+        if (std::find(live.begin(), live.end(), s.camera) != live.end())
+            s.camera->skyTop = s.top, s.camera->skyHorizon = s.horizon, s.camera->skyGround = s.ground;
+    skies_.clear();
+    sunTaken_ = fogTaken_ = false;
+}
+
+} // namespace iw::game
