@@ -22,11 +22,11 @@ public:
     Color skyHorizon{0.93f, 0.56f, 0.36f, 1.0f};
     Color skyGround{0.26f, 0.22f, 0.26f, 1.0f};
     Color sunColor{1.0f, 0.62f, 0.36f, 1.0f};
-    float sunIntensity = 0.8f;
+    float sunIntensity = 0.95f;
     glm::vec3 sunRotation{9.0f, 78.0f, 0.0f}; // the way its light travels: low, from the west
     Color ambientSky{0.44f, 0.46f, 0.66f, 1.0f};
     Color ambientGround{0.30f, 0.24f, 0.24f, 1.0f};
-    float ambientIntensity = 0.5f;
+    float ambientIntensity = 0.65f;
     Color fogColor{0.80f, 0.54f, 0.42f, 1.0f};
     float fogStart = 220.0f;
     float fogEnd = 1250.0f;
