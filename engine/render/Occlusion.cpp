@@ -155,11 +155,12 @@ void bakeOcclusion(const std::vector<Mesh*>& receive, const std::vector<const Me
             float shut = 0.0f;
             for (const glm::vec3& d : dirs) {
                 glm::vec3 dir = t * d.x + bt * d.y + n * d.z;
-                float hit = grid.hit(from, dir, how.reach);
-                if (how.ground && dir.y < 0.0f) {
-                    float g = (how.groundHeight - from.y) / dir.y;
-                    if (g >= 0.0f && g <= how.reach && (hit < 0.0f || g < hit)) hit = g;
-                }
+                // A ray that meets the ground need not look past it.
+                float g = -1.0f;
+                if (how.ground && dir.y < 0.0f) g = (how.groundHeight - from.y) / dir.y;
+                const bool meetsGround = g >= 0.0f && g <= how.reach;
+                float hit = grid.hit(from, dir, meetsGround ? g : how.reach);
+                if (meetsGround && (hit < 0.0f || g < hit)) hit = g;
                 // Near blockers shade more than far ones.
                 if (hit >= 0.0f) shut += 1.0f - 0.5f * hit / how.reach;
             }

@@ -375,30 +375,45 @@ CityMeshSet makeCityMeshes(const CityPlan& plan) {
         writer.add(p, *m, facades);
     }
 
-    for (auto& [k, mesh] : batches) mesh->recalculateBounds();
     // Ambient occlusion baked once per chunk, over all the looks that stand together there, so
     // wall feet darken the pavement and the pavement darkens wall feet. Props (trees, lamps,
     // cars, in the solids) shade their neighbours but are not shaded: too many small faces.
     struct Chunk {
         std::vector<Mesh*> receive;
         std::vector<const Mesh*> block;
+        std::vector<Mesh*> own; // the same as block, to finish
     };
     std::map<std::pair<int, int>, Chunk> chunks;
     for (auto& [k, mesh] : batches) {
         const auto look = static_cast<CityLook>(k.look);
-        if (look == CityLook::Water || look == CityLook::Grass) continue;
+        if (look == CityLook::Water || look == CityLook::Grass) {
+            mesh->recalculateBounds(); // the other meshes get theirs where their chunk bakes
+            continue;
+        }
         Chunk& c = chunks[{k.cx, k.cz}];
         c.block.push_back(mesh.get());
-        if (look != CityLook::Flat) c.receive.push_back(mesh.get());
+        c.own.push_back(mesh.get());
+        // The lights are drawn unshaded: occlusion on them would never show.
+        if (look != CityLook::Flat && look != CityLook::Glow) c.receive.push_back(mesh.get());
     }
     meshes::OcclusionBake bake;
     bake.upTo = bake.reach;
     // Chunks share no mesh, so they bake side by side (a few threads: the machine is shared).
-    std::vector<const Chunk*> work;
-    for (auto& [where, c] : chunks) work.push_back(&c);
+    // Biggest first, so no thread is left with a large chunk at the end.
+    std::vector<std::pair<size_t, const Chunk*>> work;
+    for (auto& [where, c] : chunks) {
+        size_t n = 0;
+        for (const Mesh* m : c.receive) n += m->vertices.size();
+        work.emplace_back(n, &c);
+    }
+    std::stable_sort(work.begin(), work.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     std::atomic<size_t> next{0};
     auto worker = [&] {
-        for (size_t i; (i = next++) < work.size();) meshes::bakeOcclusion(work[i]->receive, work[i]->block, bake);
+        for (size_t i; (i = next++) < work.size();) {
+            const Chunk& c = *work[i].second;
+            for (Mesh* m : c.own) m->recalculateBounds();
+            meshes::bakeOcclusion(c.receive, c.block, bake);
+        }
     };
     std::vector<std::thread> threads;
     for (int t = 0; t < 3; ++t) threads.emplace_back(worker);
