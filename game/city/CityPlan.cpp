@@ -725,7 +725,16 @@ private:
         glm::vec2 c = pad.center();
         const float top = 0.15f;
         w.part(CityShape::Walls, CityLook::Flat, {c.x, top / 2, c.y}, {pad.width(), top, pad.depth()}, cityColors::kerb);
-        w.part(CityShape::Quad, CityLook::Pavement, {c.x, top, c.y}, {pad.width(), 0, pad.depth()}, Color::white());
+        // Kerb stones round the paving, beside it rather than on it (one height, no overlap):
+        // the pale edge outlines every block from the street and from the air.
+        const float k = 0.3f;
+        const CityRect paving = pad.inset(k);
+        w.part(CityShape::Quad, CityLook::Pavement, {c.x, top, c.y}, {paving.width(), 0, paving.depth()}, Color::white());
+        for (const CityRect& edge : {CityRect{pad.minX, pad.minZ, pad.maxX, paving.minZ}, CityRect{pad.minX, paving.maxZ, pad.maxX, pad.maxZ},
+                                     CityRect{pad.minX, paving.minZ, paving.minX, paving.maxZ}, CityRect{paving.maxX, paving.minZ, pad.maxX, paving.maxZ}}) {
+            glm::vec2 m = edge.center();
+            w.part(CityShape::Quad, CityLook::Flat, {m.x, top, m.y}, {edge.width(), 0, edge.depth()}, cityColors::kerbStone).castShadows = false;
+        }
         w.colliderBetween("Pavements", {pad.minX, -0.5f, pad.minZ}, {pad.maxX, top, pad.maxZ});
 
         const CityDistrict* d = districtAt(c);

@@ -277,27 +277,29 @@ TEST_F(ShippedCity, StreetsLieOnTheGrid) {
     EXPECT_FALSE(onRoad(-40, 40)); // the market square
 }
 
-// The road surface, its crossings and stop lines are flat pieces at one height: two that
-// overlap would fight for the same pixels (flicker seen from high above).
+// The road surface, its crossings and stop lines are flat pieces at one height, the paving and
+// its kerb stones at another: two that overlap would fight for the same pixels (flicker seen
+// from high above).
 TEST_F(ShippedCity, RoadMarkingsNeverOverlapAnotherSurface) {
     struct Piece {
         CityRect r;
-        size_t part;
+        float y;
     };
     std::vector<Piece> pieces;
     for (size_t i = 0; i < plan->parts.size(); ++i) {
         const CityPart& p = plan->parts[i];
-        if (p.shape != CityShape::Quad || std::abs(p.center.y) > 0.01f || p.euler.x != 0.0f || p.euler.z != 0.0f) continue;
-        if (p.look != CityLook::Road && p.look != CityLook::Flat) continue;
+        if (p.shape != CityShape::Quad || p.euler.x != 0.0f || p.euler.z != 0.0f) continue;
+        if (std::abs(p.center.y) > 0.01f && std::abs(p.center.y - 0.15f) > 0.01f) continue;
+        if (p.look != CityLook::Road && p.look != CityLook::Flat && p.look != CityLook::Pavement) continue;
         const bool turned = std::abs(std::abs(p.euler.y) - 90.0f) < 0.01f;
         const float hw = (turned ? p.size.z : p.size.x) / 2, hd = (turned ? p.size.x : p.size.z) / 2;
-        pieces.push_back({{p.center.x - hw, p.center.z - hd, p.center.x + hw, p.center.z + hd}, i});
+        pieces.push_back({{p.center.x - hw, p.center.z - hd, p.center.x + hw, p.center.z + hd}, p.center.y});
     }
     ASSERT_GT(pieces.size(), 5000u);
     std::sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) { return a.r.minX < b.r.minX; });
     for (size_t i = 0; i < pieces.size(); ++i)
         for (size_t k = i + 1; k < pieces.size() && pieces[k].r.minX < pieces[i].r.maxX; ++k)
-            ASSERT_FALSE(pieces[i].r.overlaps(pieces[k].r, 0.02f))
+            ASSERT_FALSE(std::abs(pieces[i].y - pieces[k].y) < 0.01f && pieces[i].r.overlaps(pieces[k].r, 0.02f))
                 << "pieces at (" << pieces[i].r.center().x << ", " << pieces[i].r.center().y << ") and (" << pieces[k].r.center().x << ", "
                 << pieces[k].r.center().y << ") overlap";
 }
