@@ -49,7 +49,7 @@ void DuskLight::lateUpdate() { takeSkies(); }
 void DuskLight::takeSkies() {
     for (Camera* c : Camera::live()) {
         if (c->clearFlags != ClearFlags::Sky) continue;
-        if (std::none_of(skies_.begin(), skies_.end(), [c](const Sky& s) { return s.camera == c; }))
+        if (std::none_of(skies_.begin(), skies_.end(), [c](const Sky& s) { return s.camera.get() == c; }))
             skies_.push_back({c, c->skyTop, c->skyHorizon, c->skyGround});
         c->skyTop = skyTop, c->skyHorizon = skyHorizon, c->skyGround = skyGround;
     }
@@ -64,11 +64,9 @@ void DuskLight::onDisable() {
         }
     if (fogTaken_)
         if (Fog* fog = Fog::current()) fog->color = fogColor_, fog->start = fogStart_, fog->end = fogEnd_;
-    // Only cameras still alive are given theirs back; a destroyed one has left the live list.
-    const auto& live = Camera::live();
+    // Cameras switched off meanwhile get theirs back too; destroyed ones are gone.
     for (const Sky& s : skies_)
-        if (std::find(live.begin(), live.end(), s.camera) != live.end())
-            s.camera->skyTop = s.top, s.camera->skyHorizon = s.horizon, s.camera->skyGround = s.ground;
+        if (Camera* c = s.camera.get()) c->skyTop = s.top, c->skyHorizon = s.horizon, c->skyGround = s.ground;
     skies_.clear();
     sunTaken_ = fogTaken_ = false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/core/Color.h"
 #include "engine/core/Component.h"
+#include "engine/core/Ref.h"
 
 #include <glm/glm.hpp>
 #include <vector>
@@ -38,7 +39,7 @@ protected:
 
 private:
     struct Sky {
-        Camera* camera;
+        Ref<Camera> camera; // reads empty once the camera is destroyed
         Color top, horizon, ground;
     };
     void takeSkies();

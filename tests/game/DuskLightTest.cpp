@@ -87,11 +87,16 @@ TEST_F(Dusk, CamerasThatComeLaterGetTheSkyToo) {
     EXPECT_EQ(later->skyTop, look->skyTop);
     EXPECT_EQ(flat->skyHorizon, flatHorizon);
 
-    // A camera destroyed while the dusk lasts is forgotten, not written to.
+    // A camera destroyed while the dusk lasts is forgotten, not written to; one switched off
+    // meanwhile still gets its own sky back.
     scene->destroy(&camera->gameObject());
     frames(1);
+    later->gameObject().setActive(false);
+    auto* fresh = scene->createObject("Fresh")->addComponent<Camera>();
+    const Color freshTop = fresh->skyTop;
     dusk->setActive(false);
     EXPECT_EQ(later->skyTop, (Color{0.1f, 0.2f, 0.3f, 1.0f}));
+    EXPECT_EQ(fresh->skyTop, freshTop);
 }
 
 TEST_F(Dusk, WithoutSunOrFogOnlyTheSkyChanges) {
