@@ -189,7 +189,7 @@ public:
         // must still come out right.
         glm::mat3 a(matrix_);
         normals_ = glm::mat3(glm::cross(a[1], a[2]), glm::cross(a[2], a[0]), glm::cross(a[0], a[1]));
-        if (p.look == CityLook::Flat || p.look == CityLook::Glow) flatUv_ = palette.uv(p.color);
+        if (p.look == CityLook::Flat || p.look == CityLook::Glow || p.look == CityLook::EveningGlow) flatUv_ = palette.uv(p.color);
         if (p.look == CityLook::Facade) facade_ = planForFacades.facadeIndex(p.color, p.style);
         switch (p.shape) {
         case CityShape::Box: box(true); break;
@@ -211,7 +211,8 @@ private:
     glm::vec2 uvOf(glm::vec3 local, glm::vec3 w) const {
         switch (part_->look) {
         case CityLook::Flat:
-        case CityLook::Glow: return flatUv_;
+        case CityLook::Glow:
+        case CityLook::EveningGlow: return flatUv_;
         case CityLook::Road: return {local.x + 0.5f, local.z * part_->size.z / 10.0f};
         case CityLook::Pavement: return glm::vec2(w.x, w.z) / 2.0f;
         case CityLook::Grass: return glm::vec2(w.x, w.z) / 6.0f;
@@ -336,6 +337,7 @@ const char* lookName(CityLook l) {
     case CityLook::Grass: return "Grass";
     case CityLook::Water: return "Water";
     case CityLook::Glow: return "Lights";
+    case CityLook::EveningGlow: return "Evening lights";
     }
     return "Parts";
 }
@@ -386,7 +388,8 @@ CityMeshSet makeCityMeshes(const CityPlan& plan) {
     std::map<std::pair<int, int>, Chunk> chunks;
     for (auto& [k, mesh] : batches) {
         const auto look = static_cast<CityLook>(k.look);
-        if (look == CityLook::Water || look == CityLook::Grass) {
+        // The evening's lights are off by day: they must not shade what stands near them then.
+        if (look == CityLook::Water || look == CityLook::Grass || look == CityLook::EveningGlow) {
             mesh->recalculateBounds(); // the other meshes get theirs where their chunk bakes
             continue;
         }
@@ -423,7 +426,7 @@ CityMeshSet makeCityMeshes(const CityPlan& plan) {
     // A part that asked for a tile the plan did not list grew the list: draw the atlas again.
     if (facades.facades.size() != plan.facades.size()) textures[0] = facadeAtlas(facades.facades);
     auto palette = writer.palette.texture();
-    set.textures = {palette, textures[0], textures[1], textures[2], textures[3], textures[4], palette};
+    set.textures = {palette, textures[0], textures[1], textures[2], textures[3], textures[4], palette, palette};
     return set;
 }
 
@@ -439,10 +442,11 @@ CityMeshStats placeCityMeshes(const CityMeshSet& set, GameObject& parent) {
         r->castShadows = k.shadows;
         // The paving texture is near white; under the sun it would outshine the facades.
         if (k.look == static_cast<int>(CityLook::Pavement)) r->color = {0.84f, 0.83f, 0.81f};
-        if (k.look == static_cast<int>(CityLook::Glow)) {
+        if (k.look == static_cast<int>(CityLook::Glow) || k.look == static_cast<int>(CityLook::EveningGlow)) {
             r->unlit = true;
             r->emission = kGlowEmission;
         }
+        if (k.look == static_cast<int>(CityLook::EveningGlow)) o->setActive(false); // DuskLight switches them on
         stats.triangles += mesh->triangleCount();
         ++stats.renderers;
     }

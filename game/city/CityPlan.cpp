@@ -215,6 +215,8 @@ constexpr Color kAwnings[] = {{0.80f, 0.22f, 0.20f}, {0.18f, 0.50f, 0.36f}, {0.2
                               {0.88f, 0.46f, 0.18f}, {0.16f, 0.55f, 0.58f}, {0.92f, 0.90f, 0.84f}, {0.55f, 0.25f, 0.45f}};
 constexpr Color kSigns[] = {{0.85f, 0.15f, 0.15f}, {0.10f, 0.30f, 0.60f}, {0.15f, 0.15f, 0.18f}, {0.95f, 0.75f, 0.10f},
                             {0.10f, 0.50f, 0.30f}, {0.92f, 0.92f, 0.90f}};
+// Of the windows dark by day, the share that lights up at dusk.
+constexpr float kEveningShare = 0.25f;
 template <size_t N> Color pick(const Color (&list)[N], CityRandom& r) { return list[static_cast<size_t>(r.below(static_cast<int>(N)))]; }
 } // namespace
 
@@ -226,6 +228,9 @@ void CityWriter::litWindows(const CityRect& r, float y0, float y1, WindowStyle s
     const WindowCell cell = windowCell(style);
     int first = std::max(skipGround ? 1 : 0, static_cast<int>(std::ceil(y0 / 3.0f - 0.01f)));
     int last = static_cast<int>(std::floor(y1 / 3.0f + 0.01f)); // floors below this
+    // The windows that light up at dusk come from a stream of their own: the day's dressing
+    // stays as it is.
+    CityRandom evening(layout.seed, static_cast<int>(r.minX * 4) ^ static_cast<int>(y0 * 8), static_cast<int>(r.minZ * 4), 53);
     for (const Side& s : sidesOf(r)) {
         glm::vec2 dir = s.b - s.a;
         float len = glm::length(dir);
@@ -233,18 +238,21 @@ void CityWriter::litWindows(const CityRect& r, float y0, float y1, WindowStyle s
         int bays = static_cast<int>(len / 3.0f + 0.01f);
         for (int f = first; f < last; ++f)
             for (int k = 0; k < bays; ++k) {
-                if (!deco.chance(share)) continue;
+                const bool day = deco.chance(share);
+                if (!day && !evening.chance(kEveningShare)) continue;
+                CityRandom& rng = day ? deco : evening;
                 float x0 = cell.x0 + 0.08f, x1 = cell.x1 - 0.08f;
                 if (style == WindowStyle::Ribbon) {
                     // A lit office is half a bay of the band.
-                    x0 = deco.chance(0.5f) ? 0.15f : 1.55f;
+                    x0 = rng.chance(0.5f) ? 0.15f : 1.55f;
                     x1 = x0 + 1.3f;
                 }
                 float top = cell.y1 - 0.08f - (style == WindowStyle::Tall ? (cell.x1 - cell.x0) * 0.3f : 0.0f);
                 glm::vec2 m = s.a + dir * (static_cast<float>(k) * 3.0f + (x0 + x1) / 2) + s.n * 0.04f;
                 float y = static_cast<float>(f) * 3.0f + (cell.y0 + 0.08f + top) / 2;
-                pane({m.x, y, m.y}, {x1 - x0, top - cell.y0 - 0.08f}, {s.n.x, 0, s.n.y}, pick(kLights, deco), CityLook::Glow);
-                ++plan.litWindows;
+                pane({m.x, y, m.y}, {x1 - x0, top - cell.y0 - 0.08f}, {s.n.x, 0, s.n.y}, pick(kLights, rng),
+                     day ? CityLook::Glow : CityLook::EveningGlow);
+                ++(day ? plan.litWindows : plan.eveningWindows);
             }
     }
 }

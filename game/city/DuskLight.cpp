@@ -1,6 +1,7 @@
 #include "game/city/DuskLight.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/render/Camera.h"
@@ -23,7 +24,8 @@ static const auto reg = registerComponent<DuskLight>("DuskLight", [](TypeBuilder
         .field("ambientIntensity", &DuskLight::ambientIntensity)
         .field("fogColor", &DuskLight::fogColor)
         .field("fogStart", &DuskLight::fogStart)
-        .field("fogEnd", &DuskLight::fogEnd);
+        .field("fogEnd", &DuskLight::fogEnd)
+        .field("scenery", &DuskLight::scenery);
 });
 
 void DuskLight::onEnable() {
@@ -41,10 +43,27 @@ void DuskLight::onEnable() {
         fogTaken_ = true;
     }
     takeSkies();
+    lightsOn();
+}
+
+// The city may be built after this wakes: until its batches are found, look again each frame.
+void DuskLight::lightsOn() {
+    GameObject* city = gameObject().scene().find(scenery, true);
+    if (!city) return;
+    for (Transform* t : city->transform().children()) {
+        GameObject& o = t->gameObject();
+        if (o.name().rfind("Evening lights", 0) != 0 || o.activeSelf()) continue;
+        o.setActive(true);
+        evening_.emplace_back(&o);
+    }
+    lightsOn_ = true;
 }
 
 // Cameras come and go (opening shots, the chase cameras): every frame, the new ones get the sky.
-void DuskLight::lateUpdate() { takeSkies(); }
+void DuskLight::lateUpdate() {
+    takeSkies();
+    if (!lightsOn_) lightsOn();
+}
 
 void DuskLight::takeSkies() {
     for (Camera* c : Camera::live()) {
@@ -68,6 +87,10 @@ void DuskLight::onDisable() {
     for (const Sky& s : skies_)
         if (Camera* c = s.camera.get()) c->skyTop = s.top, c->skyHorizon = s.horizon, c->skyGround = s.ground;
     skies_.clear();
+    for (const Ref<GameObject>& o : evening_)
+        if (GameObject* g = o.get()) g->setActive(false);
+    evening_.clear();
+    lightsOn_ = false;
     sunTaken_ = fogTaken_ = false;
 }
 

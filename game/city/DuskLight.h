@@ -4,6 +4,7 @@
 #include "engine/core/Ref.h"
 
 #include <glm/glm.hpp>
+#include <string>
 #include <vector>
 
 namespace iw {
@@ -14,7 +15,8 @@ namespace iw::game {
 
 // The city at dusk while this is enabled: a low orange sun in the west, a sky going from deep
 // blue to a warm horizon, fog of the horizon's colour and a dim blue ambient, so the lit windows,
-// shop boards and lamps (the city's "Lights" batches, unshaded) stand out. It takes over the
+// shop boards and lamps (the city's "Lights" batches, unshaded) stand out, and the windows that
+// light up only at dusk (the "Evening lights" batches under `scenery`) come on. It takes over the
 // sun (the first Light), the first Fog and the sky of every camera that draws one, cameras that
 // switch on later included; disabled, it gives each back what it had.
 class DuskLight : public Component {
@@ -31,6 +33,7 @@ public:
     Color fogColor{0.80f, 0.54f, 0.42f, 1.0f};
     float fogStart = 220.0f;
     float fogEnd = 1250.0f;
+    std::string scenery = "/Environment/City/Scenery"; // where the city's batches are
 
 protected:
     void onEnable() override;
@@ -43,6 +46,9 @@ private:
         Color top, horizon, ground;
     };
     void takeSkies();
+    void lightsOn();
+    std::vector<Ref<GameObject>> evening_;
+    bool lightsOn_ = false;
     std::vector<Sky> skies_;
     bool sunTaken_ = false, fogTaken_ = false;
     Color sunColor_, ambientSky_, ambientGround_, fogColor_;

@@ -236,9 +236,11 @@ TEST_F(ShippedCity, StreetFurnitureKeepsOffRoadsAndClearways) {
 // their windows); none floats in the street or hides inside a block.
 TEST_F(ShippedCity, LitWindowsSitOnBuildingWalls) {
     ASSERT_GT(plan->litWindows, 1000);
+    // More come on at dusk, from the windows dark by day.
+    EXPECT_GT(plan->eveningWindows, plan->litWindows);
     int checked = 0;
     for (const CityPart& p : plan->parts) {
-        if (p.look != CityLook::Glow || p.center.y < 3.2f || p.euler.x != 90.0f) continue;
+        if ((p.look != CityLook::Glow && p.look != CityLook::EveningGlow) || p.center.y < 3.2f || p.euler.x != 90.0f) continue;
         bool onWall = false;
         const glm::vec2 at{p.center.x, p.center.z};
         // Just outside the footprint, or outside a setback top 3 m in from it.
@@ -487,7 +489,16 @@ TEST_F(BuiltCity, WholeCityIsAFewBatches) {
     GameObject* scenery = scene->find("/Environment/City/Scenery");
     ASSERT_NE(scenery, nullptr);
     EXPECT_EQ(static_cast<int>(scenery->transform().children().size()), builder->batches);
-    for (Transform* t : scenery->transform().children()) EXPECT_NE(t->gameObject().getComponent("MeshRenderer"), nullptr);
+    int evening = 0;
+    for (Transform* t : scenery->transform().children()) {
+        EXPECT_NE(t->gameObject().getComponent("MeshRenderer"), nullptr);
+        // The windows lit only at dusk are off by day: they cost no draw call then.
+        if (t->gameObject().name().rfind("Evening lights", 0) == 0) {
+            ++evening;
+            EXPECT_FALSE(t->gameObject().activeSelf()) << t->gameObject().name();
+        }
+    }
+    EXPECT_GT(evening, 0);
 }
 
 class CityBuilderErrors : public GameTest {};

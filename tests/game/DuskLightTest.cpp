@@ -99,6 +99,25 @@ TEST_F(Dusk, CamerasThatComeLaterGetTheSkyToo) {
     EXPECT_EQ(fresh->skyTop, freshTop);
 }
 
+// The windows lit only at dusk come on with it, also when the city is built after it woke,
+// and go off again; the day's lights are left as they are.
+TEST_F(Dusk, SwitchesTheEveningLightsOnAndOff) {
+    dusk->setActive(true);
+    GameObject* env = scene->createObject("Environment");
+    GameObject* scenery = scene->createObject("Scenery", scene->createObject("City", env));
+    GameObject* evening = scene->createObject("Evening lights 0 0", scenery);
+    GameObject* lights = scene->createObject("Lights 0 0", scenery);
+    evening->setActive(false);
+    frames(1);
+    EXPECT_TRUE(evening->activeSelf());
+    EXPECT_TRUE(lights->activeSelf());
+    dusk->setActive(false);
+    EXPECT_FALSE(evening->activeSelf());
+    EXPECT_TRUE(lights->activeSelf());
+    dusk->setActive(true);
+    EXPECT_TRUE(evening->activeSelf());
+}
+
 TEST_F(Dusk, WithoutSunOrFogOnlyTheSkyChanges) {
     sunObject->setActive(false);
     fog->gameObject().setActive(false);
