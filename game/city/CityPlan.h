@@ -90,9 +90,10 @@ struct CityPlan {
     std::vector<CityFootprint> buildings; // regular buildings and landmark buildings
     std::vector<CityRect> roads;          // driving surface, junctions included
     std::vector<CityAnchor> anchors;
+    int eveningWindows = 0; // windows lit only at dusk (EveningGlow)
     // Distinct facade colours and window styles, in first-use order: one atlas tile each.
     std::vector<std::pair<Color, WindowStyle>> facades;
-    int treeCount = 0, lampCount = 0, carCount = 0, propCount = 0, litWindows = 0, eveningWindows = 0;
+    int treeCount = 0, lampCount = 0, carCount = 0, propCount = 0, litWindows = 0;
 
     int facadeIndex(const Color& c, WindowStyle s = WindowStyle::Punched);
 };
