@@ -21,7 +21,8 @@ bool seenFromFar(const CityPart& p) {
     case CityLook::Pavement:
     case CityLook::Grass:
     case CityLook::Water: return true;
-    case CityLook::Glow: return std::max({p.size.x, p.size.y, p.size.z}) >= kLitPane;
+    case CityLook::Glow:
+    case CityLook::EveningGlow: return std::max({p.size.x, p.size.y, p.size.z}) >= kLitPane;
     case CityLook::Flat: break;
     }
     float s[3] = {p.size.x, p.size.y, p.size.z};
