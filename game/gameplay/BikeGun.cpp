@@ -29,7 +29,7 @@ static const auto reg = registerComponent<BikeGun>("BikeGun", [](TypeBuilder<Bik
         .field("rearmSeconds", &B::rearmSeconds)
         .field("rocketTemplate", &B::rocketTemplate)
         .field("rocketButton", &B::rocketButton);
-    t.field("tracer", &B::tracer).field("blastEffect", &B::blastEffect).field("muzzleFlash", &B::muzzleFlash).field("flashSeconds", &B::flashSeconds);
+    t.field("tracer", &B::tracer).field("blastEffect", &B::blastEffect).field("muzzleFlashes", &B::muzzleFlashes).field("flashSeconds", &B::flashSeconds);
     t.op("Fire", &B::Fire).op("Rocket", &B::Rocket).op("Rearm", &B::Rearm);
 });
 
@@ -95,10 +95,17 @@ void BikeGun::shoot() {
 
 void BikeGun::showFlash(bool on) {
     flashLeft_ = on ? flashSeconds : 0.0f;
-    GameObject* f = muzzleFlash.get();
-    if (!f) return;
-    if (auto* r = f->getComponent<MeshRenderer>()) r->setEnabled(on);
-    if (auto* p = f->getComponent<ParticleSystem>(); p && on) p->emit(3);
+    auto light = [](GameObject* f, bool lit) {
+        if (!f) return;
+        if (auto* r = f->getComponent<MeshRenderer>()) r->setEnabled(lit);
+        if (auto* p = f->getComponent<ParticleSystem>(); p && lit) p->emit(3);
+    };
+    // Only the one lit last can still be showing.
+    if (lit_ < muzzleFlashes.size()) light(muzzleFlashes[lit_].get(), false);
+    lit_ = SIZE_MAX;
+    if (!on || muzzleFlashes.empty()) return;
+    lit_ = flashNext_++ % muzzleFlashes.size();
+    light(muzzleFlashes[lit_].get(), true);
 }
 
 bool BikeGun::Rocket() {

@@ -2,7 +2,9 @@
 #include "engine/core/Component.h"
 #include "engine/core/Routine.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace iw::ui {
 class Button;
@@ -31,9 +33,9 @@ public:
     // shot's target) and the prefab `blastEffect` where a rocket strikes.
     Ref<GameObject> tracer;
     std::string blastEffect;
-    // Lit at each shot for flashSeconds: its renderer shows, its particles burst (a PointLight
-    // under it that follows them gives the short light).
-    Ref<GameObject> muzzleFlash;
+    // One of them lit at each shot, in turn, for flashSeconds: its renderer shows, its
+    // particles burst (a PointLight under it that follows them gives the short light).
+    std::vector<Ref<GameObject>> muzzleFlashes;
     float flashSeconds = 0.05f;
 
     void Fire(bool down);
@@ -58,6 +60,8 @@ private:
     bool rocketReady_ = true;
     float shotTimer_ = 0.0f;
     float flashLeft_ = 0.0f;
+    size_t flashNext_ = 0;
+    size_t lit_ = SIZE_MAX; // the flash showing, if any
 };
 
 } // namespace iw::game

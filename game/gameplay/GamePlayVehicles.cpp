@@ -263,10 +263,14 @@ Routine GamePlayVehicles::flyingBikeToGroundBike() {
     setActive(m_.convertedBike, true);
     playClip(m_.convertedFlyingbikeAnim.get(), "CloseFly", 0.0f);
     if (ground) m_.startCoroutine(lower(m_.convertedBike, *ground, m_.timeToTransform));
+    // The flying bike's camera watches the change come down, then goes back to the flying bike.
+    auto* follow = m_.jetcam.get() ? m_.jetcam->getComponent<kits::BikeFollowCamera>() : nullptr;
+    if (follow) follow->target = m_.convertedBike;
     // The flying bike's camera stays on the landing until the bike's own takes over (no black
     // screen in between).
     co_await WaitForSeconds(m_.timeToTransform);
     setActive(m_.jetcam, false);
+    if (follow) follow->target = m_.jet;
     setActive(m_.convertedBike, false);
     setActive(m_.bikeCamera, true);
     setActive(m_.groundBike, true);

@@ -531,7 +531,7 @@ TEST_F(Weapons, FireAndRocketDriveTheVehicleOnScreen) {
     auto* flashBurst = flash->addComponent<ParticleSystem>();
     flashBurst->applyPreset("muzzle_flash");
     flashBurst->rateOverTime = 0.0f;
-    guns->muzzleFlash = flash;
+    guns->muzzleFlashes = {flash};
     manager->groundBike = bike;
     robot->setActive(false);
     frames(1);
