@@ -18,6 +18,7 @@ void CityPropFade::setBatches(const std::vector<MeshRenderer*>& batches, std::sh
     putAllBack();
     batches_.clear();
     meshes_.clear();
+    colliders_.clear();
     for (MeshRenderer* r : batches) {
         batches_.emplace_back(r);
         meshes_.push_back(r->sharedMesh());
