@@ -361,8 +361,14 @@ void PhysicsWorld::wake(Rigidbody& rb) {
 
 Rigidbody* PhysicsWorld::resolveRigidbody(const Collider& c) const {
     if (c.selfMoving()) return nullptr;
+    // By the component's kind tag: a dynamic_cast per component of every parent made placing a
+    // city's thousands of colliders most of a restart.
     for (const Transform* t = &c.transform(); t; t = t->parent())
-        if (Rigidbody* rb = t->gameObject().getComponent<Rigidbody>()) return rb->world_ == this ? rb : nullptr;
+        for (const auto& comp : t->gameObject().components())
+            if (comp->kind() == Component::Kind::Rigidbody && !comp->destroyed()) {
+                auto* rb = static_cast<Rigidbody*>(comp.get());
+                return rb->world_ == this ? rb : nullptr;
+            }
     return nullptr;
 }
 
