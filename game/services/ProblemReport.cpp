@@ -22,6 +22,8 @@ namespace {
 constexpr const char* kRoot = "ironwing-report/";
 // A log that grew without bound is cut to its end: the latest lines matter most.
 constexpr size_t kMaxFileBytes = 8u << 20;
+// Each report holds up to a few logs' worth: older ones go, so reporting again never fills the disk.
+constexpr size_t kReportsKept = 5;
 
 std::string utc(const char* format) {
     std::time_t t = std::time(nullptr);
@@ -59,6 +61,21 @@ void octal(char* field, size_t width, unsigned long long value) {
     int n = std::snprintf(buf, sizeof buf, "%0*llo", static_cast<int>(width - 1), value);
     if (n < 0 || static_cast<size_t>(n) >= width) throw std::invalid_argument("tar field overflow");
     std::memcpy(field, buf, static_cast<size_t>(n) + 1);
+}
+
+bool isReportName(const std::string& n) {
+    return n.starts_with("problem-report-") && n.ends_with(".tar");
+}
+
+// Names carry their UTC time, so they sort oldest first.
+void pruneOld(const fs::path& folder) {
+    std::error_code ec;
+    std::vector<fs::path> reports;
+    for (const auto& e : fs::directory_iterator(folder, ec))
+        if (isReportName(e.path().filename().string()) && plainFile(e.path())) reports.push_back(e.path());
+    if (reports.size() <= kReportsKept) return;
+    std::sort(reports.begin(), reports.end());
+    for (size_t i = 0; i + kReportsKept < reports.size(); ++i) fs::remove(reports[i], ec);
 }
 
 } // namespace
@@ -134,6 +151,7 @@ fs::path ProblemReport::write(const fs::path& folder) {
     fs::path file = folder / ("problem-report-" + utc("%Y%m%d-%H%M%S") + ".tar");
     std::string tar = makeTar(contents(folder), std::time(nullptr));
     if (std::string err = writeFileAtomically(file, tar); !err.empty()) throw std::runtime_error(err);
+    pruneOld(folder);
     return file;
 }
 

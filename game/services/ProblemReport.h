@@ -18,7 +18,7 @@ public:
     static inline std::string machine;
 
     // Writes `<folder>/problem-report-<UTC time>.tar` atomically and returns its path; throws
-    // std::runtime_error saying what went wrong.
+    // std::runtime_error saying what went wrong. Only the newest five reports are kept.
     static std::filesystem::path write(const std::filesystem::path& folder);
     // The archive's entries: name inside the archive, contents.
     static std::vector<std::pair<std::string, std::string>> contents(const std::filesystem::path& folder);

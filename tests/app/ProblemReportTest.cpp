@@ -105,6 +105,27 @@ TEST(ProblemReport, TheAboutDialogWritesOneArchiveOfTheDataFolder) {
     game::GameConstants::resetForTests();
 }
 
+// Reporting again and again keeps the newest five archives and touches nothing else.
+TEST(ProblemReport, OnlyTheNewestReportsAreKept) {
+    fs::path dir = fs::temp_directory_path() / ("iw-report-prune-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::vector<std::string> old = {"problem-report-20200101-000000.tar", "problem-report-20200102-000000.tar",
+                                          "problem-report-20200103-000000.tar", "problem-report-20200104-000000.tar",
+                                          "problem-report-20200105-000000.tar", "problem-report-20200106-000000.tar"};
+    for (const std::string& n : old) std::ofstream(dir / n) << "old";
+    std::ofstream(dir / "problem-report-notes.txt") << "not a report";
+    fs::create_directories(dir / "problem-report-19990101-000000.tar");
+
+    fs::path written = game::ProblemReport::write(dir);
+    EXPECT_TRUE(fs::exists(written));
+    for (size_t i = 0; i < old.size(); ++i)
+        EXPECT_EQ(fs::exists(dir / old[i]), i >= 2) << old[i];
+    EXPECT_TRUE(fs::exists(dir / "problem-report-notes.txt"));
+    EXPECT_TRUE(fs::is_directory(dir / "problem-report-19990101-000000.tar")) << "only plain files are pruned";
+    fs::remove_all(dir);
+}
+
 TEST(ProblemReport, TarEntriesArePaddedToBlocks) {
     const std::string tar = game::makeTar({{"a.txt", "hello"}, {"empty", ""}, {"b/512.bin", std::string(512, 'x')}}, 0);
     EXPECT_EQ(tar.size(), 512u + 512 + 512 + 512 + 512 + 1024);
