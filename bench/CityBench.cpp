@@ -1,5 +1,6 @@
-// The city: reading and planning the layout, building it at scene load (meshes and colliders,
-// headless), and frames of the city_view scene on the offscreen GL driver (llvmpipe).
+// The city: reading and planning the layout, planning and meshing it afresh, building it at
+// scene load (meshes and colliders, headless), and frames of the city_view scene on the
+// offscreen GL driver (llvmpipe).
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/data/Assets.h"
@@ -10,6 +11,7 @@
 #include "engine/render/Texture.h"
 #include "app/demo/CityPreview.h"
 #include "game/city/CityBuilder.h"
+#include "game/city/CityMeshes.h"
 #include "game/city/CityPlan.h"
 
 #include <benchmark/benchmark.h>
@@ -61,6 +63,26 @@ void BM_CityBuildAtLoad(benchmark::State& state) {
     engine.removeSystem(&physics);
 }
 
+// A first build's planning and meshing (plan, batches, baked occlusion, textures; the
+// procedural road, paving, grass and water textures are made once per process), without the
+// caches a restart uses.
+void BM_CityPlanAndMeshes(benchmark::State& state) {
+    useAssets();
+    Time::reset();
+    Engine engine;
+    const std::string text = Assets::readText("city/city.json");
+    int batches = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Scene& scene = engine.loadSceneNow("city");
+        GameObject* parent = scene.createObject("Scenery");
+        state.ResumeTiming();
+        CityPlan plan = planCity(CityLayout::parseText(text, "city/city.json"));
+        batches = buildCityMeshes(plan, *parent).renderers;
+    }
+    state.counters["batches"] = batches;
+}
+
 struct Gl {
     std::unique_ptr<Window> window;
     std::unique_ptr<Renderer> renderer;
@@ -110,6 +132,7 @@ void BM_CityFrame(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_CityLayoutAndPlan)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CityPlanAndMeshes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_CityBuildAtLoad)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_CityFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

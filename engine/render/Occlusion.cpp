@@ -59,11 +59,15 @@ public:
         ++ray_;
         float best = reach + 1.0f;
         const float step = cell_ * 0.5f;
+        size_t last = SIZE_MAX;
         for (float t = 0.0f; t <= reach + step; t += step) {
             glm::ivec3 c = cellOf(from + dir * std::min(t, reach));
             if (!inside(c)) continue;
             const size_t ci = index(c);
-            for (uint32_t k = start_[ci]; k < start_[ci + 1]; ++k) {
+            // Half-cell steps land in the same cell often; its triangles are all stamped already.
+            const uint32_t end = ci == last ? start_[ci] : start_[ci + 1];
+            last = ci;
+            for (uint32_t k = start_[ci]; k < end; ++k) {
                 const uint32_t id = ids_[k];
                 if (stamp_[id] == ray_) continue;
                 stamp_[id] = ray_;
@@ -151,11 +155,12 @@ void bakeOcclusion(const std::vector<Mesh*>& receive, const std::vector<const Me
             float shut = 0.0f;
             for (const glm::vec3& d : dirs) {
                 glm::vec3 dir = t * d.x + bt * d.y + n * d.z;
-                float hit = grid.hit(from, dir, how.reach);
-                if (how.ground && dir.y < 0.0f) {
-                    float g = (how.groundHeight - from.y) / dir.y;
-                    if (g >= 0.0f && g <= how.reach && (hit < 0.0f || g < hit)) hit = g;
-                }
+                // A ray that meets the ground need not look past it.
+                float g = -1.0f;
+                if (how.ground && dir.y < 0.0f) g = (how.groundHeight - from.y) / dir.y;
+                const bool meetsGround = g >= 0.0f && g <= how.reach;
+                float hit = grid.hit(from, dir, meetsGround ? g : how.reach);
+                if (meetsGround && (hit < 0.0f || g < hit)) hit = g;
                 // Near blockers shade more than far ones.
                 if (hit >= 0.0f) shut += 1.0f - 0.5f * hit / how.reach;
             }

@@ -179,6 +179,38 @@ Points hideout(Ctx& c) {
     return {{"Entrance", {0, 0.15f, frontWall + 1.5f}}, {"Roof", {0, h, back + d / 2}}};
 }
 
+// A container ship moored along the quay, when the quay's front meets the water: what tells the
+// docks apart from the air.
+void moored(Ctx& c, float edge) {
+    static constexpr Color boxes[] = {{0.80f, 0.28f, 0.22f}, {0.22f, 0.45f, 0.70f}, {0.90f, 0.65f, 0.20f}, {0.30f, 0.60f, 0.40f}, {0.92f, 0.92f, 0.90f}};
+    const auto& river = c.w.layout.river;
+    const float water = river.waterLevel;
+    // The river's width along the landmark's front, measured out from the quay edge.
+    const glm::vec3 out = c.f.point({0, 0, edge + 1}) - c.f.point({0, 0, edge});
+    const float width = river.north - river.south;
+    if (std::abs(out.x) > 0.5f || width < 16) return;
+    const glm::vec3 at = c.f.point({0, 0, edge});
+    const float bank = out.z < 0 ? river.north : river.south;
+    if (std::abs(at.z - bank) > 6) return;
+    const float gap = std::abs(at.z - bank) + 1.5f, beam = std::min(10.0f, width * 0.3f);
+    const float z0 = edge + gap, z1 = z0 + beam, zc = (z0 + z1) / 2;
+    const float len = std::min(c.sx - 8, 50.0f), x0 = -len / 2;
+    const Color hull{0.16f, 0.22f, 0.34f}, deck{0.42f, 0.46f, 0.44f};
+    c.boxBetween({x0 + 4, river.bedLevel + 0.5f, z0}, {-x0, water + 2.2f, z1}, hull);
+    c.boxBetween({x0, river.bedLevel + 0.5f, z0 + beam * 0.2f}, {x0 + 4, water + 2.2f, z1 - beam * 0.2f}, hull); // the bow
+    c.boxBetween({x0 + 3.8f, water - 0.1f, z0 - 0.05f}, {-x0 + 0.05f, water + 0.35f, z1 + 0.05f}, {0.70f, 0.16f, 0.14f}, false); // boot top
+    c.boxBetween({x0 + 4.2f, water + 2.2f, z0 + 0.3f}, {-x0 - 0.3f, water + 2.35f, z1 - 0.3f}, deck, false);
+    // The deckhouse and funnel at the stern, containers two high forward of it.
+    const float stern = -x0 - 8;
+    c.boxBetween({stern, water + 2.35f, z0 + 1}, {-x0 - 1, water + 9.5f, z1 - 1}, {0.94f, 0.94f, 0.92f});
+    c.boxBetween({stern - 0.05f, water + 7.6f, z0 + 0.95f}, {-x0 - 0.95f, water + 8.6f, z1 - 0.95f}, cc::dark, false);
+    c.shape(CityShape::Cylinder, {stern + 3.5f, water + 11.2f, zc}, {2.0f, 3.4f, 2.0f}, {0.80f, 0.22f, 0.18f}).segments = 8;
+    for (float x = x0 + 6; x + 6 <= stern - 1; x += 6.3f)
+        for (int k = 0; k < 2; ++k)
+            for (float z : {z0 + beam * 0.27f, z1 - beam * 0.27f})
+                c.box({x + 3, water + 2.35f + 1.3f + 2.6f * static_cast<float>(k), z}, {6.0f, 2.6f, beam * 0.44f}, boxes[c.rng.below(5)]);
+}
+
 Points docks(Ctx& c) {
     static constexpr Color boxes[] = {{0.80f, 0.28f, 0.22f}, {0.22f, 0.45f, 0.70f}, {0.90f, 0.65f, 0.20f}, {0.30f, 0.60f, 0.40f}, {0.55f, 0.56f, 0.58f}};
     // The quay edge is the landmark's front (toward the water).
@@ -205,6 +237,9 @@ Points docks(Ctx& c) {
                 c.box({x, 0.15f + 1.3f + 2.6f * static_cast<float>(k), -c.sz / 2 + 4 + static_cast<float>(row) * 3.0f},
                       {6.0f, 2.6f, 2.5f}, boxes[c.rng.below(5)]);
         }
+    // A yellow safety line along the quay, lifted clear of the paving so it never flickers far off.
+    c.boxBetween({-c.sx / 2 + 1, 0.15f, edge - 2.3f}, {c.sx / 2 - 1, 0.2f, edge - 1.9f}, {0.95f, 0.78f, 0.16f}, false);
+    moored(c, edge);
     return {{"Entrance", {0, 0.15f, -c.sz / 2 + 10}}, {"Quay", {0, 0.15f, edge - 2}}};
 }
 
@@ -214,6 +249,18 @@ Points bridge(Ctx& c) {
     float half = c.w.layout.grid.roadWidth / 2 + 0.75f;
     for (float z : {-c.sz / 2 + 6, 0.0f, c.sz / 2 - 6})
         for (float s : {-1.0f, 1.0f}) c.lamp({s * half, deck + 0.18f, z}, {-s, 0, 0});
+    // Red steel portals over the deck, standing in the water beside its piers: the main bridge
+    // reads as one from the air.
+    const auto& river = c.w.layout.river;
+    const float len = river.north - river.south, out = half + 1.7f, top = deck + 13;
+    const Color steel{0.72f, 0.20f, 0.16f};
+    if (c.f.yaw % 180 != 0) return {{"Deck", {0, deck, 0}}}; // the deck runs north-south
+    for (float t : {1.0f / 3.0f, 2.0f / 3.0f}) {
+        float z = (river.south + len * t - c.l.position.z) * (c.f.yaw == 180 ? -1.0f : 1.0f);
+        for (float s : {-1.0f, 1.0f}) c.boxBetween({s * out - 0.6f, river.waterLevel, z - 0.6f}, {s * out + 0.6f, top + 1.2f, z + 0.6f}, steel);
+        c.boxBetween({-out - 0.6f, top, z - 0.45f}, {out + 0.6f, top + 1.2f, z + 0.45f}, steel);
+        c.boxBetween({-out + 0.6f, top - 1.6f, z - 0.2f}, {out - 0.6f, top - 1.3f, z + 0.2f}, steel, false);
+    }
     return {{"Deck", {0, deck, 0}}};
 }
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <future>
 #include <thread>
 #include <array>
 #include <cmath>
@@ -188,7 +189,7 @@ public:
         // must still come out right.
         glm::mat3 a(matrix_);
         normals_ = glm::mat3(glm::cross(a[1], a[2]), glm::cross(a[2], a[0]), glm::cross(a[0], a[1]));
-        if (p.look == CityLook::Flat || p.look == CityLook::Glow) flatUv_ = palette.uv(p.color);
+        if (p.look == CityLook::Flat || p.look == CityLook::Glow || p.look == CityLook::EveningGlow) flatUv_ = palette.uv(p.color);
         if (p.look == CityLook::Facade) facade_ = planForFacades.facadeIndex(p.color, p.style);
         switch (p.shape) {
         case CityShape::Box: box(true); break;
@@ -210,7 +211,8 @@ private:
     glm::vec2 uvOf(glm::vec3 local, glm::vec3 w) const {
         switch (part_->look) {
         case CityLook::Flat:
-        case CityLook::Glow: return flatUv_;
+        case CityLook::Glow:
+        case CityLook::EveningGlow: return flatUv_;
         case CityLook::Road: return {local.x + 0.5f, local.z * part_->size.z / 10.0f};
         case CityLook::Pavement: return glm::vec2(w.x, w.z) / 2.0f;
         case CityLook::Grass: return glm::vec2(w.x, w.z) / 6.0f;
@@ -335,6 +337,7 @@ const char* lookName(CityLook l) {
     case CityLook::Grass: return "Grass";
     case CityLook::Water: return "Water";
     case CityLook::Glow: return "Lights";
+    case CityLook::EveningGlow: return "Evening lights";
     }
     return "Parts";
 }
@@ -349,6 +352,12 @@ struct CityMeshSet {
 
 CityMeshSet makeCityMeshes(const CityPlan& plan) {
     CityMeshSet set;
+    // The textures follow from the plan's facade list alone: they are drawn on a thread of their
+    // own while the meshes are written and baked (nothing else makes textures meanwhile).
+    auto drawn = std::async(std::launch::async, [&plan] {
+        return std::array{facadeAtlas(plan.facades), Texture::find("road"), Texture::find("sidewalk"), Texture::find("grass"),
+                          Texture::find("water")};
+    });
     CityPlan facades; // facade tiles in the plan's order; parts may only use listed ones
     facades.facades = plan.facades;
     MeshWriter writer(plan);
@@ -368,38 +377,56 @@ CityMeshSet makeCityMeshes(const CityPlan& plan) {
         writer.add(p, *m, facades);
     }
 
-    auto palette = writer.palette.texture();
-    set.textures = {palette, facadeAtlas(facades.facades), Texture::find("road"), Texture::find("sidewalk"),
-                    Texture::find("grass"), Texture::find("water"), palette};
-    for (auto& [k, mesh] : batches) mesh->recalculateBounds();
     // Ambient occlusion baked once per chunk, over all the looks that stand together there, so
     // wall feet darken the pavement and the pavement darkens wall feet. Props (trees, lamps,
     // cars, in the solids) shade their neighbours but are not shaded: too many small faces.
     struct Chunk {
         std::vector<Mesh*> receive;
         std::vector<const Mesh*> block;
+        std::vector<Mesh*> own; // the same as block, to finish
     };
     std::map<std::pair<int, int>, Chunk> chunks;
     for (auto& [k, mesh] : batches) {
         const auto look = static_cast<CityLook>(k.look);
-        if (look == CityLook::Water || look == CityLook::Grass) continue;
+        // The evening's lights are off by day: they must not shade what stands near them then.
+        if (look == CityLook::Water || look == CityLook::Grass || look == CityLook::EveningGlow) {
+            mesh->recalculateBounds(); // the other meshes get theirs where their chunk bakes
+            continue;
+        }
         Chunk& c = chunks[{k.cx, k.cz}];
         c.block.push_back(mesh.get());
-        if (look != CityLook::Flat) c.receive.push_back(mesh.get());
+        c.own.push_back(mesh.get());
+        // The lights are drawn unshaded: occlusion on them would never show.
+        if (look != CityLook::Flat && look != CityLook::Glow) c.receive.push_back(mesh.get());
     }
     meshes::OcclusionBake bake;
     bake.upTo = bake.reach;
     // Chunks share no mesh, so they bake side by side (a few threads: the machine is shared).
-    std::vector<const Chunk*> work;
-    for (auto& [where, c] : chunks) work.push_back(&c);
+    // Biggest first, so no thread is left with a large chunk at the end.
+    std::vector<std::pair<size_t, const Chunk*>> work;
+    for (auto& [where, c] : chunks) {
+        size_t n = 0;
+        for (const Mesh* m : c.receive) n += m->vertices.size();
+        work.emplace_back(n, &c);
+    }
+    std::stable_sort(work.begin(), work.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     std::atomic<size_t> next{0};
     auto worker = [&] {
-        for (size_t i; (i = next++) < work.size();) meshes::bakeOcclusion(work[i]->receive, work[i]->block, bake);
+        for (size_t i; (i = next++) < work.size();) {
+            const Chunk& c = *work[i].second;
+            for (Mesh* m : c.own) m->recalculateBounds();
+            meshes::bakeOcclusion(c.receive, c.block, bake);
+        }
     };
     std::vector<std::thread> threads;
     for (int t = 0; t < 3; ++t) threads.emplace_back(worker);
     worker();
     for (auto& t : threads) t.join();
+    auto textures = drawn.get();
+    // A part that asked for a tile the plan did not list grew the list: draw the atlas again.
+    if (facades.facades.size() != plan.facades.size()) textures[0] = facadeAtlas(facades.facades);
+    auto palette = writer.palette.texture();
+    set.textures = {palette, textures[0], textures[1], textures[2], textures[3], textures[4], palette, palette};
     return set;
 }
 
@@ -415,10 +442,11 @@ CityMeshStats placeCityMeshes(const CityMeshSet& set, GameObject& parent) {
         r->castShadows = k.shadows;
         // The paving texture is near white; under the sun it would outshine the facades.
         if (k.look == static_cast<int>(CityLook::Pavement)) r->color = {0.84f, 0.83f, 0.81f};
-        if (k.look == static_cast<int>(CityLook::Glow)) {
+        if (k.look == static_cast<int>(CityLook::Glow) || k.look == static_cast<int>(CityLook::EveningGlow)) {
             r->unlit = true;
             r->emission = kGlowEmission;
         }
+        if (k.look == static_cast<int>(CityLook::EveningGlow)) o->setActive(false); // DuskLight switches them on
         stats.triangles += mesh->triangleCount();
         ++stats.renderers;
     }

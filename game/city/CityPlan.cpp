@@ -215,6 +215,8 @@ constexpr Color kAwnings[] = {{0.80f, 0.22f, 0.20f}, {0.18f, 0.50f, 0.36f}, {0.2
                               {0.88f, 0.46f, 0.18f}, {0.16f, 0.55f, 0.58f}, {0.92f, 0.90f, 0.84f}, {0.55f, 0.25f, 0.45f}};
 constexpr Color kSigns[] = {{0.85f, 0.15f, 0.15f}, {0.10f, 0.30f, 0.60f}, {0.15f, 0.15f, 0.18f}, {0.95f, 0.75f, 0.10f},
                             {0.10f, 0.50f, 0.30f}, {0.92f, 0.92f, 0.90f}};
+// Of the windows dark by day, the share that lights up at dusk.
+constexpr float kEveningShare = 0.25f;
 template <size_t N> Color pick(const Color (&list)[N], CityRandom& r) { return list[static_cast<size_t>(r.below(static_cast<int>(N)))]; }
 } // namespace
 
@@ -226,6 +228,9 @@ void CityWriter::litWindows(const CityRect& r, float y0, float y1, WindowStyle s
     const WindowCell cell = windowCell(style);
     int first = std::max(skipGround ? 1 : 0, static_cast<int>(std::ceil(y0 / 3.0f - 0.01f)));
     int last = static_cast<int>(std::floor(y1 / 3.0f + 0.01f)); // floors below this
+    // The windows that light up at dusk come from a stream of their own: the day's dressing
+    // stays as it is.
+    CityRandom evening(layout.seed, static_cast<int>(r.minX * 4) ^ static_cast<int>(y0 * 8), static_cast<int>(r.minZ * 4), 53);
     for (const Side& s : sidesOf(r)) {
         glm::vec2 dir = s.b - s.a;
         float len = glm::length(dir);
@@ -233,18 +238,21 @@ void CityWriter::litWindows(const CityRect& r, float y0, float y1, WindowStyle s
         int bays = static_cast<int>(len / 3.0f + 0.01f);
         for (int f = first; f < last; ++f)
             for (int k = 0; k < bays; ++k) {
-                if (!deco.chance(share)) continue;
+                const bool day = deco.chance(share);
+                if (!day && !evening.chance(kEveningShare)) continue;
+                CityRandom& rng = day ? deco : evening;
                 float x0 = cell.x0 + 0.08f, x1 = cell.x1 - 0.08f;
                 if (style == WindowStyle::Ribbon) {
                     // A lit office is half a bay of the band.
-                    x0 = deco.chance(0.5f) ? 0.15f : 1.55f;
+                    x0 = rng.chance(0.5f) ? 0.15f : 1.55f;
                     x1 = x0 + 1.3f;
                 }
                 float top = cell.y1 - 0.08f - (style == WindowStyle::Tall ? (cell.x1 - cell.x0) * 0.3f : 0.0f);
                 glm::vec2 m = s.a + dir * (static_cast<float>(k) * 3.0f + (x0 + x1) / 2) + s.n * 0.04f;
                 float y = static_cast<float>(f) * 3.0f + (cell.y0 + 0.08f + top) / 2;
-                pane({m.x, y, m.y}, {x1 - x0, top - cell.y0 - 0.08f}, {s.n.x, 0, s.n.y}, pick(kLights, deco), CityLook::Glow);
-                ++plan.litWindows;
+                pane({m.x, y, m.y}, {x1 - x0, top - cell.y0 - 0.08f}, {s.n.x, 0, s.n.y}, pick(kLights, rng),
+                     day ? CityLook::Glow : CityLook::EveningGlow);
+                ++(day ? plan.litWindows : plan.eveningWindows);
             }
     }
 }
@@ -558,8 +566,9 @@ private:
         glm::vec2 m = r.center();
         w.part(CityShape::Quad, CityLook::Flat, {m.x, 0, m.y}, {r.width(), 0, r.depth()}, c).castShadows = false;
     }
-    // Zebra stripes across the road in [s0, s0 + 4] (dir +1) or [s0 - 4, s0] (dir -1).
-    void crossing(float line, float s0, float dir, bool alongX) {
+    // Zebra stripes across the road in [s0, s0 + 4] (dir +1) or [s0 - 4, s0] (dir -1), then the
+    // stop line across the lane coming up to them. Returns the length of road it takes.
+    float crossing(float line, float s0, float dir, bool alongX) {
         auto across = [&](float a0, float a1, float b0, float b1, Color c) {
             // a: along the road, b: across it.
             float lo = std::min(a0, a1), hi = std::max(a0, a1);
@@ -567,7 +576,12 @@ private:
         };
         float b0 = line - W / 2;
         across(s0, s0 + dir * 0.5f, b0, b0 + W, cityColors::asphalt);
-        across(s0 + dir * 3.5f, s0 + dir * 4.0f, b0, b0 + W, cityColors::asphalt);
+        across(s0 + dir * 3.5f, s0 + dir * 4.5f, b0, b0 + W, cityColors::asphalt);
+        // Traffic keeps right: the lane arriving here is the one on its right going against `dir`.
+        const bool lowHalf = alongX ? dir < 0 : dir > 0;
+        const float half0 = lowHalf ? b0 : line, half1 = lowHalf ? line : b0 + W;
+        across(s0 + dir * 4.5f, s0 + dir * 5.0f, half0, half1, cityColors::marking);
+        across(s0 + dir * 4.5f, s0 + dir * 5.0f, lowHalf ? line : b0, lowHalf ? b0 + W : line, cityColors::asphalt);
         int stripes = static_cast<int>(W / 1.0f);
         float step = W / static_cast<float>(stripes);
         for (int i = 0; i < stripes; ++i) {
@@ -575,21 +589,23 @@ private:
             across(s0 + dir * 0.5f, s0 + dir * 3.5f, b0 + step * static_cast<float>(i), b0 + step * static_cast<float>(i + 1),
                    white ? cityColors::marking : cityColors::asphalt);
         }
-        plan.roads.push_back(rectOf(line, std::min(s0, s0 + dir * 4), std::max(s0, s0 + dir * 4), alongX));
+        plan.roads.push_back(rectOf(line, std::min(s0, s0 + dir * 5), std::max(s0, s0 + dir * 5), alongX));
+        return 5.0f;
     }
 
     // A flat street between two junctions, with crossings at inner junctions and parked cars.
     void street(float line, float s0, float s1, bool alongX, bool crossStart, bool crossEnd, bool parking, int salt) {
-        float a = s0, b = s1;
+        // a, b: where the parking bays are counted from (unchanged by the markings' length).
+        float a = s0, b = s1, ra = s0, rb = s1;
         if (crossStart && b - a > 12) {
-            crossing(line, a, 1, alongX);
+            ra += crossing(line, a, 1, alongX);
             a += 4;
         }
         if (crossEnd && b - a > 12) {
-            crossing(line, b, -1, alongX);
+            rb -= crossing(line, b, -1, alongX);
             b -= 4;
         }
-        roadPiece(line, a, b, alongX);
+        roadPiece(line, ra, rb, alongX);
         if (!parking) return;
         CityRandom rng(L.seed, static_cast<int>(line), static_cast<int>(s0), salt);
         for (float side : {-1.0f, 1.0f})
@@ -717,7 +733,16 @@ private:
         glm::vec2 c = pad.center();
         const float top = 0.15f;
         w.part(CityShape::Walls, CityLook::Flat, {c.x, top / 2, c.y}, {pad.width(), top, pad.depth()}, cityColors::kerb);
-        w.part(CityShape::Quad, CityLook::Pavement, {c.x, top, c.y}, {pad.width(), 0, pad.depth()}, Color::white());
+        // Kerb stones round the paving, beside it rather than on it (one height, no overlap):
+        // the pale edge outlines every block from the street and from the air.
+        const float k = 0.3f;
+        const CityRect paving = pad.inset(k);
+        w.part(CityShape::Quad, CityLook::Pavement, {c.x, top, c.y}, {paving.width(), 0, paving.depth()}, Color::white());
+        for (const CityRect& edge : {CityRect{pad.minX, pad.minZ, pad.maxX, paving.minZ}, CityRect{pad.minX, paving.maxZ, pad.maxX, pad.maxZ},
+                                     CityRect{pad.minX, paving.minZ, paving.minX, paving.maxZ}, CityRect{paving.maxX, paving.minZ, pad.maxX, paving.maxZ}}) {
+            glm::vec2 m = edge.center();
+            w.part(CityShape::Quad, CityLook::Flat, {m.x, top, m.y}, {edge.width(), 0, edge.depth()}, cityColors::kerbStone).castShadows = false;
+        }
         w.colliderBetween("Pavements", {pad.minX, -0.5f, pad.minZ}, {pad.maxX, top, pad.maxZ});
 
         const CityDistrict* d = districtAt(c);

@@ -30,8 +30,9 @@ std::vector<CityRect> subtractRect(const CityRect& r, const CityRect& hole);
 enum class CityShape { Box, Walls, Cylinder, Cone, Sphere, Gable, Wedge, Quad };
 // Surfaces that share a texture; each is one batch per chunk of the city. Glow is light of its
 // own (lit windows, shop fronts, signs): unshaded and emissive, so bloom picks it up.
-enum class CityLook { Flat, Facade, Road, Pavement, Grass, Water, Glow };
-constexpr int kCityLookCount = 7;
+// EveningGlow is more of it, the windows lit only at dusk: built switched off.
+enum class CityLook { Flat, Facade, Road, Pavement, Grass, Water, Glow, EveningGlow };
+constexpr int kCityLookCount = 8;
 
 // How a facade's windows look; each style is drawn in every facade colour that uses it.
 enum class WindowStyle { Punched, Ribbon, Curtain, Tall, Cottage };
@@ -89,6 +90,7 @@ struct CityPlan {
     std::vector<CityFootprint> buildings; // regular buildings and landmark buildings
     std::vector<CityRect> roads;          // driving surface, junctions included
     std::vector<CityAnchor> anchors;
+    int eveningWindows = 0; // windows lit only at dusk (EveningGlow)
     // Distinct facade colours and window styles, in first-use order: one atlas tile each.
     std::vector<std::pair<Color, WindowStyle>> facades;
     int treeCount = 0, lampCount = 0, carCount = 0, propCount = 0, litWindows = 0;

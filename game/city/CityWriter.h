@@ -8,6 +8,7 @@ namespace cityColors {
 constexpr Color asphalt{0.33f, 0.34f, 0.37f};
 constexpr Color marking{0.93f, 0.93f, 0.90f};
 constexpr Color kerb{0.74f, 0.73f, 0.70f};
+constexpr Color kerbStone{0.82f, 0.81f, 0.78f};
 constexpr Color concrete{0.70f, 0.69f, 0.66f};
 constexpr Color stone{0.62f, 0.60f, 0.57f};
 constexpr Color dark{0.22f, 0.24f, 0.28f};

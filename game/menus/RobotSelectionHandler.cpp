@@ -49,7 +49,8 @@ static const auto reg = registerComponent<H>("RobotSelectionHandler", [](TypeBui
         .field("notEnoughCoinsDialogue", &H::notEnoughCoinsDialogue)
         .field("levelSelection", &H::levelSelection)
         .field("isShowingTutorial", &H::isShowingTutorial)
-        .field("selectedImage", &H::selectedImage);
+        .field("selectedImage", &H::selectedImage)
+        .field("priceCoin", &H::priceCoin);
     t.op("ArrowClicked", &H::ArrowClicked)
         .op("BuyClicked", &H::BuyClicked)
         .op("YesClicked", &H::YesClicked)
@@ -127,6 +128,7 @@ void RobotSelectionHandler::onEnable() {
         setActive(selectedImage, false);
         setActive(selectButton, false);
         setActive(buyButton, true);
+        priceDisplay(currentRobot);
         playAttention(buyButton);
     }
 }
@@ -233,7 +235,20 @@ void RobotSelectionHandler::statDisplay(int robot) {
     setFill(health, healthDetails, robot);
     setFill(energy, energyDetails, robot);
     setFill(power, powerDetails, robot);
-    if (const int* price = entry(costDetails, robot)) setText(cost, *price);
+    priceDisplay(robot);
+}
+
+void RobotSelectionHandler::priceDisplay(int robot) {
+    const int* price = entry(costDetails, robot);
+    if (!price) return;
+    // Only the guided purchase shows the buy button on an owned robot: nothing is paid for it.
+    const bool free = isOwned(robot) && buyButton && buyButton->activeSelf();
+    if (free) {
+        if (ui::Text* t = cost.get()) t->setText("FREE");
+    } else {
+        setText(cost, *price);
+    }
+    setActive(priceCoin, !free);
 }
 
 void RobotSelectionHandler::buttonSwitch(int robot) {
@@ -241,6 +256,7 @@ void RobotSelectionHandler::buttonSwitch(int robot) {
     setActive(selectButton, owned);
     setActive(selectedImage, owned);
     setActive(buyButton, !owned);
+    priceDisplay(robot);
 }
 
 void RobotSelectionHandler::arrows() {

@@ -31,6 +31,9 @@ public:
     Ref<GameObject> levelSelection;
     bool isShowingTutorial = false;
     Ref<GameObject> selectedImage;
+    // The coin drawn beside the price; hidden while the guided purchase shows the buy button on
+    // a robot already owned, whose price then reads "FREE" rather than a price of 0.
+    Ref<GameObject> priceCoin;
 
     void onEnable() override;
     void onDisable() override;
@@ -55,6 +58,7 @@ private:
     void setControlsInteractable(bool on);
     void displayRefresh();
     void hideAllRobots();
+    void priceDisplay(int robot);
     void endTutorial();
 };
 

@@ -42,6 +42,9 @@ const Polygon kArrow = {{0, 0.92f}, {0.8f, 0.1f}, {0.3f, 0.1f}, {0.3f, -0.88f}, 
 const Polygon kChevron = {{-0.25f, 0.8f}, {0.3f, 0}, {-0.25f, -0.8f}, {-0.62f, -0.8f}, {-0.07f, 0}, {-0.62f, 0.8f}};
 const Polygon kBolt = {{0.2f, 0.95f}, {-0.6f, -0.08f}, {-0.05f, -0.08f}, {-0.22f, -0.95f}, {0.6f, 0.12f}, {0.05f, 0.12f}};
 const Polygon kPlay = {{-0.55f, 0.82f}, {0.85f, 0}, {-0.55f, -0.82f}};
+const Polygon kCheck = {{-0.92f, 0.05f}, {-0.6f, 0.37f}, {-0.28f, 0.05f}, {0.6f, 0.82f}, {0.92f, 0.5f}, {-0.28f, -0.68f}};
+// One bar of a cross; the other is the same turned a quarter.
+const Polygon kBar = {{-0.62f, 0.82f}, {0.82f, -0.62f}, {0.62f, -0.82f}, {-0.82f, 0.62f}};
 
 Polygon star() {
     Polygon p;
@@ -75,6 +78,8 @@ std::vector<Polygon> shapeOf(const std::string& name) {
     if (name == "bolt") return {kBolt};
     if (name == "star") return {star()};
     if (name == "play") return {kPlay};
+    if (name == "check") return {kCheck};
+    if (name == "cross") return {kBar, rotated(kBar, 1)};
     return {};
 }
 

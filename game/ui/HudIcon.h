@@ -13,7 +13,8 @@ namespace iw::game {
 
 // A HUD symbol drawn as an image instead of a font glyph, so it looks the same whatever font
 // is installed: the Image on its object gets a texture painted from the shape's outline
-// ("arrowUp", "arrowDown", "arrowLeft", "arrowRight", "boost", "heart", "bolt", "star", "play"),
+// ("arrowUp", "arrowDown", "arrowLeft", "arrowRight", "boost", "heart", "bolt", "star", "play",
+// "check", "cross"),
 // in `color` with an optional `outlineColor` rim `outlineWidth` of the icon's size wide.
 class HudIcon : public Component {
 public:

@@ -477,12 +477,12 @@ void DemoAdService::buildOverlay(Scene& s) {
         label(s, card, "Line", "Your progress is saved. See you soon!", 36, FontStyle::Regular, TextAnchor::MiddleCenter,
               kWhite, region({0.05f, 0.42f}, {0.95f, 0.6f}));
         GameObject* yes = node(s, "Yes", v.root.get(), at({0.5f, 0.5f}, {0.5f, 0.5f}, {-200, -140}, {340, 110}));
-        ui::Image* yesImg = hookButton(yes, {0.24f, 0.32f, 0.45f, 1.0f}, 24, [this] { answerExit(true); });
+        ui::Image* yesImg = hookButton(yes, {0.24f, 0.32f, 0.45f, 1.0f}, 55, [this] { answerExit(true); });
         yesImg->borderWidth = 4;
         yesImg->borderColor = {1, 1, 1, 0.6f};
         label(s, yes, "Label", "YES", 44, FontStyle::Bold, TextAnchor::MiddleCenter, kWhite, fill());
         GameObject* no = node(s, "No", v.root.get(), at({0.5f, 0.5f}, {0.5f, 0.5f}, {200, -140}, {340, 110}));
-        ui::Image* noImg = hookButton(no, kPromos[0].accent, 24, [this] { answerExit(false); });
+        ui::Image* noImg = hookButton(no, kPromos[0].accent, 55, [this] { answerExit(false); });
         noImg->borderWidth = 4;
         noImg->borderColor = {1, 1, 1, 0.6f};
         label(s, no, "Label", "NO, STAY", 44, FontStyle::Bold, TextAnchor::MiddleCenter, kWhite, fill());
@@ -519,11 +519,11 @@ void DemoAdService::syncNative() {
     v.frame = panel(o, kCardColor, 16, 3);
     label(s, o, "Badge", "AD", 30, FontStyle::Bold, TextAnchor::UpperLeft, kGrey, at({0, 1}, {0, 1}, {14, -8}, {100, 42}));
     v.title = label(s, o, "Title", "", 44, FontStyle::Bold, TextAnchor::MiddleCenter, kWhite, region({0.05f, 0.56f}, {0.95f, 0.92f}));
-    v.line = label(s, o, "Line", "", 28, FontStyle::Regular, TextAnchor::MiddleCenter, kWhite, region({0.05f, 0.32f}, {0.95f, 0.56f}));
+    v.line = label(s, o, "Line", "", 30, FontStyle::Regular, TextAnchor::MiddleCenter, kWhite, region({0.05f, 0.32f}, {0.95f, 0.56f}));
     GameObject* cta = node(s, "Cta", o, region({0.28f, 0.06f}, {0.72f, 0.28f}));
     v.cta = panel(cta, Color::white(), 14);
     cta->addComponent<ui::Button>()->onClick.addListener(this, [this](const json&) { clicked("native"); });
-    label(s, cta, "Label", "LEARN MORE", 28, FontStyle::Bold, TextAnchor::MiddleCenter, kInk, fill());
+    label(s, cta, "Label", "LEARN MORE", 30, FontStyle::Bold, TextAnchor::MiddleCenter, kInk, fill());
     showPromo(v, kPromos[nativePromo_]);
 }
 

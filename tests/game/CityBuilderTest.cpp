@@ -12,6 +12,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -235,9 +236,11 @@ TEST_F(ShippedCity, StreetFurnitureKeepsOffRoadsAndClearways) {
 // their windows); none floats in the street or hides inside a block.
 TEST_F(ShippedCity, LitWindowsSitOnBuildingWalls) {
     ASSERT_GT(plan->litWindows, 1000);
+    // More come on at dusk, from the windows dark by day.
+    EXPECT_GT(plan->eveningWindows, plan->litWindows);
     int checked = 0;
     for (const CityPart& p : plan->parts) {
-        if (p.look != CityLook::Glow || p.center.y < 3.2f || p.euler.x != 90.0f) continue;
+        if ((p.look != CityLook::Glow && p.look != CityLook::EveningGlow) || p.center.y < 3.2f || p.euler.x != 90.0f) continue;
         bool onWall = false;
         const glm::vec2 at{p.center.x, p.center.z};
         // Just outside the footprint, or outside a setback top 3 m in from it.
@@ -274,6 +277,90 @@ TEST_F(ShippedCity, StreetsLieOnTheGrid) {
     }
     EXPECT_TRUE(onRoad(-layout->ringDistance, 123));
     EXPECT_FALSE(onRoad(-40, 40)); // the market square
+}
+
+// The road surface, its crossings and stop lines are flat pieces at one height, the paving and
+// its kerb stones at another: two that overlap would fight for the same pixels (flicker seen
+// from high above).
+TEST_F(ShippedCity, RoadMarkingsNeverOverlapAnotherSurface) {
+    struct Piece {
+        CityRect r;
+        float y;
+    };
+    std::vector<Piece> pieces;
+    for (size_t i = 0; i < plan->parts.size(); ++i) {
+        const CityPart& p = plan->parts[i];
+        if (p.shape != CityShape::Quad || p.euler.x != 0.0f || p.euler.z != 0.0f) continue;
+        if (std::abs(p.center.y) > 0.01f && std::abs(p.center.y - 0.15f) > 0.01f) continue;
+        if (p.look != CityLook::Road && p.look != CityLook::Flat && p.look != CityLook::Pavement) continue;
+        const bool turned = std::abs(std::abs(p.euler.y) - 90.0f) < 0.01f;
+        const float hw = (turned ? p.size.z : p.size.x) / 2, hd = (turned ? p.size.x : p.size.z) / 2;
+        pieces.push_back({{p.center.x - hw, p.center.z - hd, p.center.x + hw, p.center.z + hd}, p.center.y});
+    }
+    ASSERT_GT(pieces.size(), 5000u);
+    std::sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) { return a.r.minX < b.r.minX; });
+    for (size_t i = 0; i < pieces.size(); ++i)
+        for (size_t k = i + 1; k < pieces.size() && pieces[k].r.minX < pieces[i].r.maxX; ++k)
+            ASSERT_FALSE(std::abs(pieces[i].y - pieces[k].y) < 0.01f && pieces[i].r.overlaps(pieces[k].r, 0.02f))
+                << "pieces at (" << pieces[i].r.center().x << ", " << pieces[i].r.center().y << ") and (" << pieces[k].r.center().x << ", "
+                << pieces[k].r.center().y << ") overlap";
+}
+
+// Traffic keeps right: every crossing has its stop line across the lane that arrives at it, on
+// the far side of the stripes from the junction.
+TEST_F(ShippedCity, StopLinesStandBeforeEachCrossing) {
+    const float W = layout->grid.roadWidth;
+    std::vector<float> lines;
+    for (float v = layout->grid.min; v <= layout->grid.max + 0.01f; v += layout->grid.spacing) lines.push_back(v);
+    auto nearest = [&](float v) {
+        return *std::min_element(lines.begin(), lines.end(), [&](float a, float b) { return std::abs(a - v) < std::abs(b - v); });
+    };
+    int stops = 0, stripes = 0;
+    for (const CityPart& p : plan->parts) {
+        if (p.look != CityLook::Flat || p.shape != CityShape::Quad || std::abs(p.center.y) > 0.01f || p.color != Color{0.93f, 0.93f, 0.90f})
+            continue;
+        if (std::abs(p.size.x - 0.5f) < 0.01f || std::abs(p.size.z - 0.5f) < 0.01f) {
+            ++stops;
+            const bool northSouth = std::abs(p.size.z - 0.5f) < 0.01f; // thin along the street
+            EXPECT_NEAR(northSouth ? p.size.x : p.size.z, W / 2, 0.01f);
+            const float street = nearest(northSouth ? p.center.x : p.center.z), junction = nearest(northSouth ? p.center.z : p.center.x);
+            const float along = (northSouth ? p.center.z : p.center.x) - junction, across = (northSouth ? p.center.x : p.center.z) - street;
+            EXPECT_NEAR(std::abs(along), W / 2 + 4.75f, 0.01f) << p.center.x << ", " << p.center.z;
+            // Arriving southward (north of the junction) a driver keeps to the west half;
+            // arriving westward (east of it), to the north half.
+            EXPECT_EQ(along > 0, northSouth ? across < 0 : across > 0) << p.center.x << ", " << p.center.z;
+        } else {
+            ++stripes;
+        }
+    }
+    EXPECT_GT(stops, 200);
+    // Six white stripes to each crossing.
+    EXPECT_EQ(stripes, stops * 6);
+}
+
+// The docks' ship and the main bridge's portals stand in the water, clear of every road and
+// both quays, and give bodies something to meet.
+TEST_F(ShippedCity, ShipAndBridgePortalsStandInTheRiver) {
+    const CityLandmark* docks = layout->landmark("Docks");
+    const CityLandmark* bridge = layout->landmark("Bridge");
+    ASSERT_TRUE(docks && bridge);
+    int inRiver = 0;
+    for (const CityCollider& c : plan->colliders) {
+        if (c.group != "Buildings" || c.center.z - c.size.z / 2 < layout->river.south - 0.01f || c.center.z + c.size.z / 2 > layout->river.north + 0.01f)
+            continue;
+        ++inRiver;
+        const CityRect r{c.center.x - c.size.x / 2, c.center.z - c.size.z / 2, c.center.x + c.size.x / 2, c.center.z + c.size.z / 2};
+        EXPECT_TRUE(std::abs(c.center.x - docks->position.x) < docks->size.x / 2 || std::abs(c.center.x - bridge->position.x) < 12)
+            << "a building in the river at (" << c.center.x << ", " << c.center.z << ")";
+        // Clear of the quay walls (0.8 m inside each bank) and of the bridge decks.
+        EXPECT_GT(r.minZ, layout->river.south + 0.8f);
+        EXPECT_LT(r.maxZ, layout->river.north - 0.8f);
+        // Over a deck only high enough for traffic to pass beneath.
+        const bool low = c.center.y - c.size.y / 2 < layout->river.bridgeDeck + 5;
+        for (const CityRect& road : plan->roads)
+            EXPECT_FALSE(low && r.overlaps(road)) << "a building in the river at (" << c.center.x << ", " << c.center.z << ") stands on a bridge";
+    }
+    EXPECT_GE(inRiver, 6 + 2); // four towers, two beams, the hull and more
 }
 
 // ---- the built city in a headless scene ----
@@ -402,7 +489,16 @@ TEST_F(BuiltCity, WholeCityIsAFewBatches) {
     GameObject* scenery = scene->find("/Environment/City/Scenery");
     ASSERT_NE(scenery, nullptr);
     EXPECT_EQ(static_cast<int>(scenery->transform().children().size()), builder->batches);
-    for (Transform* t : scenery->transform().children()) EXPECT_NE(t->gameObject().getComponent("MeshRenderer"), nullptr);
+    int evening = 0;
+    for (Transform* t : scenery->transform().children()) {
+        EXPECT_NE(t->gameObject().getComponent("MeshRenderer"), nullptr);
+        // The windows lit only at dusk are off by day: they cost no draw call then.
+        if (t->gameObject().name().rfind("Evening lights", 0) == 0) {
+            ++evening;
+            EXPECT_FALSE(t->gameObject().activeSelf()) << t->gameObject().name();
+        }
+    }
+    EXPECT_GT(evening, 0);
 }
 
 class CityBuilderErrors : public GameTest {};

@@ -133,6 +133,24 @@ TEST_F(RobotSelection, FirstVisitWalksThroughAGuidedPurchaseOnce) {
     EXPECT_FALSE(pulsing(handler().buyButton));
 }
 
+// The tour shows the buy button on robot 0, which is owned: it is free, never "BUY 0".
+TEST_F(RobotSelection, TheTourOffersTheOwnedRobotFreeAndPricesTheOthers) {
+    open(3, true);
+    RobotSelectionHandler& h = handler();
+    ASSERT_TRUE(h.priceCoin);
+    EXPECT_TRUE(h.buyButton->activeSelf());
+    EXPECT_EQ(text(h.cost), "FREE");
+    EXPECT_FALSE(h.priceCoin->activeSelf());
+    tap(kScreen + "/BuyButton");
+    tap(kScreen + "/ConfirmationDialog/Panel/YesButton");
+    tap(kScreen + "/PurchaseDialog/Panel/OkButton");
+    EXPECT_FALSE(h.buyButton->activeSelf()) << "robot 0 is selected, not bought";
+    tap(kScreen + "/RightArrow");
+    EXPECT_TRUE(h.buyButton->activeSelf());
+    EXPECT_EQ(text(h.cost), std::to_string(price(1)));
+    EXPECT_TRUE(h.priceCoin->activeSelf());
+}
+
 TEST_F(RobotSelection, PurchaseNeedsThePriceAndKeepsTheRobot) {
     struct Case {
         const char* name;

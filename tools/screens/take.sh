@@ -9,12 +9,12 @@ out="$repo/docs/screens"
 tmp=$(mktemp -d)
 mkdir -p "$out"
 export SDL_VIDEODRIVER=offscreen
-shot() { # name, seconds, args...
+shot() { # name, seconds, args... (at $size, with the insets $notch)
     name=$1 at=$2
     shift 2
     rm -rf "$tmp/data"
-    "$game" --headless --window 1280x720 --ads none --data-dir "$tmp/data" --quiet \
-        --screenshot "$out/$name.png" --at "$at" --seconds "$at" "$@"
+    "$game" --headless --window "${size:-1280x720}" --safe-area "${notch:-0,0,0,0}" --ads none --data-dir "$tmp/data" \
+        --quiet --screenshot "$out/$name.png" --at "$at" --seconds "$at" "$@"
 }
 shot robots_lineup 0.5 --scene model_view
 shot vehicles 0.3 --scene vehicle_view
@@ -44,4 +44,15 @@ for name in settings settings_controls settings_graphics settings_touch_layout; 
     shot "$name" 7 --ads demo --script "$here/$name.txt"
 done
 shot hud_level0 14 --level 0 --ads demo --script "$here/hud_level0.txt"
+# The screens laid out for the shape of the screen: 16:9, a 4:3 tablet, a 20:9 phone with a notch.
+for shape in "" "4x3 1024x768 0,0,0,0" "20x9 2400x1080 110,0,110,63"; do
+    set -- $shape
+    suffix=${1:+_$1} size=${2:-1280x720} notch=${3:-0,0,0,0}
+    shot "level_selection$suffix" 6.5 --ads demo --script "$here/level_selection.txt"
+    shot "robot_selection$suffix" 8.5 --ads demo --script "$here/robot_selection.txt"
+    shot "tutorial$suffix" 3.5 --level 18 --ads demo --script "$here/tutorial.txt"
+    shot "level_failed_opening$suffix" 12.8 --level 0 --ads demo --script "$here/level_fail.txt"
+    shot "level_failed$suffix" 14.2 --level 0 --script "$here/level_fail.txt" # no interstitial over it
+done
+size= notch=
 rm -rf "$tmp"
