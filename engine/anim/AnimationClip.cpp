@@ -5,6 +5,7 @@
 #include "engine/data/JsonFile.h"
 
 #include <algorithm>
+#include <map>
 
 namespace iw {
 namespace {
@@ -165,10 +166,11 @@ AnimationClip AnimationClip::fromJson(const json& j) {
     return c;
 }
 
-std::vector<AnimationClip> ClipSet::loadFile(const std::string& assetPath) {
+namespace {
+std::vector<AnimationClip> parseClipFile(const std::string& text, const std::string& assetPath) {
     json j;
     try {
-        j = parseJsonFile(Assets::readText(assetPath), Assets::displayName(assetPath));
+        j = parseJsonFile(text, Assets::displayName(assetPath));
     } catch (const JsonFileError& e) {
         throw FieldError(std::string("clip file ") + e.what());
     } catch (const AssetError& e) {
@@ -187,6 +189,28 @@ std::vector<AnimationClip> ClipSet::loadFile(const std::string& assetPath) {
     }
     return out;
 }
+} // namespace
+
+std::vector<AnimationClip> ClipSet::loadFile(const std::string& assetPath) {
+    std::string text;
+    try {
+        text = Assets::readText(assetPath);
+    } catch (const AssetError& e) {
+        throw FieldError(e.what());
+    }
+    // Clip files are read once per content: every load of a level reads the same ones again.
+    struct Parsed {
+        std::string text;
+        std::vector<AnimationClip> clips;
+    };
+    static std::map<std::string, Parsed> cache;
+    const std::string key = Assets::resolve(assetPath).lexically_normal().string();
+    if (auto it = cache.find(key); it != cache.end() && it->second.text == text) return it->second.clips;
+    std::vector<AnimationClip> out = parseClipFile(text, assetPath);
+    cache[key] = {std::move(text), out};
+    return out;
+}
+
 
 void FieldTraits<ClipSet>::read(ClipSet& v, const json& j, FieldContext*) {
     if (!j.is_array()) throw FieldError("expected a list of clips or clip files, got " + jsonKind(j));

@@ -104,7 +104,8 @@ void Engine::frame(double realDelta) {
         sc.lateUpdatePass();
         stats.pop();
         each(systems_, [](EngineSystem& s) { s.lateFrame(); });
-        each(systems_, [](EngineSystem& s) { s.render(); });
+        // A frame that ends in a scene switch is never seen: the next one shows the new scene.
+        if (pendingScene_.empty()) each(systems_, [](EngineSystem& s) { s.render(); });
         stats.push(FrameCost::Logic);
         sc.endOfFrame();
         stats.pop();

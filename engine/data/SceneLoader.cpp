@@ -81,6 +81,33 @@ std::map<std::string, std::shared_ptr<const json>>& prefabCache() {
     return cache;
 }
 
+// Scene files and their includes, parsed once per content: a restart loads the same files
+// again, and parsing them was most of its cost. The text is read each time, so an edited file
+// is parsed anew.
+struct ParsedText {
+    std::string text;
+    std::shared_ptr<const json> doc;
+};
+std::map<std::string, ParsedText>& sceneCache() {
+    static std::map<std::string, ParsedText> cache;
+    return cache;
+}
+
+std::shared_ptr<const json> sceneDocument(const std::string& file) {
+    std::string text;
+    try {
+        text = Assets::readText(file);
+    } catch (const AssetError& e) {
+        failFile(file, e.what());
+    }
+    ParsedText& entry = sceneCache()[Assets::resolve(file).lexically_normal().string()];
+    if (!entry.doc || entry.text != text) {
+        entry.doc = std::make_shared<const json>(parseSceneJson(text, file));
+        entry.text = std::move(text);
+    }
+    return entry.doc;
+}
+
 // Keyed by the resolved path, so a change of assets root never serves a stale document.
 std::shared_ptr<const json> prefabDocument(const std::string& file) {
     std::string key = Assets::resolve(file).lexically_normal().string();
@@ -209,14 +236,14 @@ private:
         if (!path.is_string()) fail(src.file, where, {}, "include", "expected an asset path, got " + jsonKind(path));
         const std::string file = path.get<std::string>();
         enterFile(file, src, where, "include");
-        json doc;
+        std::shared_ptr<const json> doc;
         try {
-            doc = readDocument(file);
+            doc = sceneDocument(file);
         } catch (const SceneError& e) {
             if (e.where().line > 0) throw; // a syntax error is best reported in the included file itself
             fail(src.file, where, {}, "include", e.detail());
         }
-        const json& objects = sceneObjects(doc, file);
+        const json& objects = sceneObjects(*doc, file);
         Source inc{file, nullptr};
         for (size_t i = 0; i < objects.size(); ++i) buildEntry(objects[i], parent, inc, Slot{parent, "objects", i});
         files_.pop_back();
@@ -517,7 +544,7 @@ void SceneLoader::loadScene(Scene& scene, const std::string& name) { loadFile(sc
 
 std::vector<GameObject*> SceneLoader::loadFile(Scene& scene, const std::string& assetPath, GameObject* parent) {
     return buildGuarded(scene, parent, [&](Build& b) {
-        b.sceneFile(readDocument(assetPath), assetPath);
+        b.sceneFile(*sceneDocument(assetPath), assetPath);
         return b.made();
     });
 }
@@ -571,6 +598,9 @@ void SceneLoader::checkFile(const std::string& assetPath) {
     }
 }
 
-void SceneLoader::clearCache() { prefabCache().clear(); }
+void SceneLoader::clearCache() {
+    prefabCache().clear();
+    sceneCache().clear();
+}
 
 } // namespace iw

@@ -37,7 +37,7 @@ public:
     // are left to the scenes that use it.
     static void checkFile(const std::string& assetPath);
 
-    // Forgets parsed prefabs (after the assets root changes or files are edited).
+    // Forgets parsed prefabs and scene files (after the assets root changes or files are edited).
     static void clearCache();
 };
 

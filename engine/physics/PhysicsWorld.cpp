@@ -4,10 +4,12 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsBody.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/TriggerOverlap.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <glm/gtx/quaternion.hpp>
 
@@ -67,8 +69,9 @@ void sendTo(GameObject& o, F&& f) {
 // Whether a stay callback could reach anyone on the collider's objects (most components do
 // not override them, and a pair can stay for thousands of steps).
 bool wantsStay(GameObject& o, bool trigger) {
+    // The hook bit first: it rules out nearly every component without a call.
     for (auto& c : o.components())
-        if (!c->destroyed() && c->isActiveAndEnabled() && (trigger ? c->wantsTriggerStay() : c->wantsCollisionStay()))
+        if ((trigger ? c->wantsTriggerStay() : c->wantsCollisionStay()) && !c->destroyed() && c->isActiveAndEnabled())
             return true;
     return false;
 }
@@ -89,12 +92,87 @@ void notify(Collider& self, F&& f) {
 }
 } // namespace
 
+namespace {
+// A trigger pair found overlapping in the step: the two objects and the compound child on each
+// side (-1 for a shape that is not a compound).
+struct TriggerHit {
+    const btCollisionObject* o0;
+    const btCollisionObject* o1;
+    int child0, child1;
+};
+
+// Triggers only ask whether two shapes overlap: their pairs skip Bullet's contact algorithms
+// (the penetration solver for a capsule inside a box is most of a step's narrow phase) and
+// are decided by a boolean test. Solid pairs and meshes go Bullet's own way.
+class TriggerDispatcher : public btCollisionDispatcher {
+public:
+    explicit TriggerDispatcher(btCollisionConfiguration* config) : btCollisionDispatcher(config) { setNearCallback(&TriggerDispatcher::near); }
+    std::vector<TriggerHit> hits;
+
+private:
+    // What the pair held at its last test, kept in the pair itself: bit 63 once tested, below
+    // it the overlapping children.
+    static constexpr uint64_t kTested = uint64_t{1} << 63;
+
+    static void near(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
+        auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+        auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+        const btCollisionShape* s0 = o0->getCollisionShape();
+        const btCollisionShape* s1 = o1->getCollisionShape();
+        if ((o0->hasContactResponse() && o1->hasContactResponse()) || !triggerTestable(*s0) || !triggerTestable(*s1) ||
+            (s0->isCompound() && s1->isCompound())) {
+            defaultNearCallback(pair, d, info);
+            return;
+        }
+        auto& self = static_cast<TriggerDispatcher&>(d);
+        uint64_t state = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(pair.m_internalInfo1));
+        // Two sleeping objects keep what they last had, as Bullet keeps their contacts.
+        if (d.needsCollision(o0, o1)) {
+            state = kTested | overlappingChildren(*s0, o0->getWorldTransform(), *s1, o1->getWorldTransform());
+            pair.m_internalInfo1 = reinterpret_cast<void*>(static_cast<uintptr_t>(state));
+        }
+        const uint64_t mask = state & ~kTested;
+        for (int i = 0; mask >> i; ++i) {
+            if (!((mask >> i) & 1u)) continue;
+            self.hits.push_back({o0, o1, s0->isCompound() ? i : -1, s1->isCompound() ? i : -1});
+        }
+    }
+};
+} // namespace
+
+namespace {
+// Bullet's world, minus per-step work for what does not move: a sleeping body has no velocity to
+// damp or integrate, and its prediction is made again from its pose when it wakes.
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+protected:
+    void predictUnconstraintMotion(btScalar dt) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->isStaticOrKinematicObject() || !body->isActive()) continue;
+            body->applyDamping(dt);
+            body->predictIntegratedTransform(dt, body->getInterpolationWorldTransform());
+        }
+    }
+    // Bullet walks every collision object for its kinematic bodies; the world hands it the list.
+    void saveKinematicState(btScalar dt) override {
+        for (btRigidBody* body : kinematic)
+            if (body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject()) body->saveKinematicState(dt);
+    }
+
+public:
+    std::vector<btRigidBody*> kinematic;
+};
+} // namespace
+
 struct PhysicsWorld::Bullet {
     btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher{&config};
+    TriggerDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     btSphereShape placeholder{0.5f}; // shape of a body whose colliders are all triggers
 };
 
@@ -118,10 +196,19 @@ struct PhysicsWorld::Touch {
 PhysicsWorld::PhysicsWorld() : bullet_(std::make_unique<Bullet>()), world_(&bullet_->world) {
     world_->setGravity(toBt(gravity_));
     world_->setForceUpdateAllAabbs(false);
+    // The solver stops iterating once the corrections it still makes are negligible (their
+    // squares sum to under 1e-6 over a whole island, about a millimetre a second per contact):
+    // resting piles converge in a few of the ten iterations. Looser than this, the jet level's
+    // dive into the city no longer ends the way it did.
+    world_->getSolverInfo().m_leastSquaresResidualThreshold = 1e-6f;
     // Moved boxes find their new pairs in one tree-against-tree pass per step rather than each
     // querying both trees on its own: with a few hundred movers among thousands of statics this
     // is most of the broadphase's cost. Pairs are found in the same step either way.
     bullet_->broadphase.m_deferedcollide = true;
+    // A moving box's tree leaf is stretched ahead of it by its own half size, so a walker is
+    // re-filed in the tree every few steps rather than every step. Pairs may be found a few
+    // steps early; contacts and trigger overlaps still come from the shapes themselves.
+    bullet_->broadphase.m_prediction = 1.0f;
     previous_ = g_instance;
     g_instance = this;
 }
@@ -274,8 +361,14 @@ void PhysicsWorld::wake(Rigidbody& rb) {
 
 Rigidbody* PhysicsWorld::resolveRigidbody(const Collider& c) const {
     if (c.selfMoving()) return nullptr;
+    // By the component's kind tag: a dynamic_cast per component of every parent made placing a
+    // city's thousands of colliders most of a restart.
     for (const Transform* t = &c.transform(); t; t = t->parent())
-        if (Rigidbody* rb = t->gameObject().getComponent<Rigidbody>()) return rb->world_ == this ? rb : nullptr;
+        for (const auto& comp : t->gameObject().components())
+            if (comp->kind() == Component::Kind::Rigidbody && !comp->destroyed()) {
+                auto* rb = static_cast<Rigidbody*>(comp.get());
+                return rb->world_ == this ? rb : nullptr;
+            }
     return nullptr;
 }
 
@@ -310,7 +403,7 @@ void PhysicsWorld::releaseStandalone(Collider& c) {
 void PhysicsWorld::buildShape(Collider& c) {
     glm::vec3 scale = glm::max(glm::abs(c.transform().lossyScale()), glm::vec3(1e-4f));
     Collider::ShapeKey key = c.shapeKey();
-    if (c.shape_ && key == c.builtKey_ && scale == c.builtScale_) return;
+    if (c.shape_ && std::memcmp(key.data(), c.builtKey_.data(), sizeof key) == 0 && scale == c.builtScale_) return;
     std::unique_ptr<btCollisionShape> old = std::move(c.shape_);
     c.shape_ = c.makeShape(scale);
     c.builtKey_ = key;
@@ -543,19 +636,20 @@ void PhysicsWorld::pushPoses() {
                 if (c->world_ == this && c->placedRigidbody_ == rb && c->body_) markDirty(*c);
             continue;
         }
-        applyRigidbody(*rb);
+        if (!(rb->wanted(gravity_) == rb->applied_)) applyRigidbody(*rb);
         const Transform& t = rb->transform();
         const Pose now{t.position(), t.rotation()};
         if (now == b.pose) continue;
         b.pose = now;
+        const btTransform pose = now.toBt();
         if (rb->builtKinematic_) {
             // Bullet reads the motion state in the step and derives the velocity that pushes others.
-            b.motionState->setWorldTransform(now.toBt());
-            body->setWorldTransform(now.toBt());
+            b.motionState->setWorldTransform(pose);
+            body->setWorldTransform(pose);
         } else {
-            body->setWorldTransform(now.toBt());
-            body->setInterpolationWorldTransform(now.toBt());
-            b.motionState->setWorldTransform(now.toBt());
+            body->setWorldTransform(pose);
+            body->setInterpolationWorldTransform(pose);
+            b.motionState->setWorldTransform(pose);
             body->activate(true);
         }
         refreshAabb(*body);
@@ -569,7 +663,7 @@ void PhysicsWorld::pushPoses() {
         Collider& c = *cp;
         if (c.dirty_) continue;
         if (c.isTrigger != c.placedTrigger_) markDirty(c);
-        else if (c.shapeKey() != c.builtKey_) buildShape(c);
+        else if (const Collider::ShapeKey key = c.shapeKey(); std::memcmp(key.data(), c.builtKey_.data(), sizeof key) != 0) buildShape(c);
     }
     ++pushPass_;
     std::vector<Ref<Collider>>& awake = awakeScratch_;
@@ -624,6 +718,10 @@ void PhysicsWorld::movedCollider(Collider& c, std::vector<Rigidbody*>& rebuild) 
     } else if (Rigidbody* host = c.host_; host && host->body_) {
         // A child collider moved relative to its body (animated part): rebuild the compound.
         const PhysicsBody& hb = *host->body_;
+        // On the body's own object it moves with the body (the common case, checked first).
+        if (&c.gameObject() == &host->gameObject() && hb.parts.size() == 1 && hb.parts[0] == &c &&
+            c.center * host->transform().lossyScale() == hb.partPoses[0].position)
+            return;
         auto it = std::find(hb.parts.begin(), hb.parts.end(), &c);
         if (it == hb.parts.end()) return;
         const Pose& was = hb.partPoses[static_cast<size_t>(it - hb.parts.begin())];
@@ -671,6 +769,11 @@ void PhysicsWorld::fixedStep() {
         rb->force_ = rb->torque_ = glm::vec3(0.0f);
     }
     const btScalar dt = static_cast<btScalar>(Time::kFixedDeltaTime);
+    bullet_->dispatcher.hits.clear();
+    std::vector<btRigidBody*>& kinematic = bullet_->world.kinematic;
+    kinematic.clear();
+    for (Rigidbody* rb : bodies_)
+        if (rb->builtKinematic_ && rb->body_ && rb->body_->inWorld) kinematic.push_back(rb->body_->rigid());
     world_->stepSimulation(dt, 1, dt);
     ++steps_;
     writeBack();
@@ -696,6 +799,8 @@ void PhysicsWorld::writeBack() {
 }
 
 void PhysicsWorld::collectTouches(std::vector<Touch>& out) {
+    std::vector<Touch>& raw = rawTouches_;
+    raw.clear();
     btDispatcher* d = world_->getDispatcher();
     const int n = d->getNumManifolds();
     for (int i = 0; i < n; ++i) {
@@ -719,31 +824,47 @@ void PhysicsWorld::collectTouches(std::vector<Touch>& out) {
             const uint64_t key = swap ? pairKey(c1->id_, c0->id_) : pairKey(c0->id_, c1->id_);
             // normalWorldOnB points from body 1 towards body 0.
             glm::vec3 normal = toGlm(pt.m_normalWorldOnB) * (swap ? -1.0f : 1.0f);
-            if (out.empty() || out.back().key != key) {
-                Touch t;
+            if (raw.empty() || raw.back().key != key) {
+                Touch& t = raw.emplace_back();
                 t.key = key;
                 t.a = swap ? c1 : c0;
                 t.b = swap ? c0 : c1;
                 t.trigger = trigger;
-                out.push_back(t);
             }
-            out.back().add(pt, normal);
+            raw.back().add(pt, normal);
         }
     }
-    std::sort(out.begin(), out.end(), [](const Touch& x, const Touch& y) { return x.key < y.key; });
+    for (const TriggerHit& h : bullet_->dispatcher.hits) {
+        const PhysicsBody* b0 = bodyOf(h.o0);
+        const PhysicsBody* b1 = bodyOf(h.o1);
+        Collider* c0 = b0 ? b0->part(h.child0) : nullptr;
+        Collider* c1 = b1 ? b1->part(h.child1) : nullptr;
+        if (!c0 || !c1 || c0 == c1) continue;
+        if (c0->placedRigidbody_ && c0->placedRigidbody_ == c1->placedRigidbody_) continue;
+        const bool swap = c0->id_ > c1->id_;
+        Touch& t = raw.emplace_back();
+        t.key = swap ? pairKey(c1->id_, c0->id_) : pairKey(c0->id_, c1->id_);
+        t.a = swap ? c1 : c0;
+        t.b = swap ? c0 : c1;
+        t.trigger = true;
+    }
+    // Sorted by key through a list of small entries: a touch with its points is large to move.
+    std::vector<std::pair<uint64_t, uint32_t>>& order = touchOrder_;
+    order.resize(raw.size());
+    for (size_t i = 0; i < raw.size(); ++i) order[i] = {raw[i].key, static_cast<uint32_t>(i)};
+    std::sort(order.begin(), order.end());
     // A compound gives one manifold per child pair: merge them.
-    size_t w = 0;
-    for (size_t r = 0; r < out.size(); ++r) {
-        if (w > 0 && out[w - 1].key == out[r].key) {
-            Touch& into = out[w - 1];
-            into.impulse += out[r].impulse;
-            for (int k = 0; k < out[r].count && into.count < 4; ++k) into.points[static_cast<size_t>(into.count++)] = out[r].points[static_cast<size_t>(k)];
-        } else {
-            if (w != r) out[w] = out[r];
-            ++w;
+    out.clear();
+    for (const auto& [key, index] : order) {
+        const Touch& t = raw[index];
+        if (out.empty() || out.back().key != key) {
+            out.push_back(t);
+            continue;
         }
+        Touch& into = out.back();
+        into.impulse += t.impulse;
+        for (int k = 0; k < t.count && into.count < 4; ++k) into.points[static_cast<size_t>(into.count++)] = t.points[static_cast<size_t>(k)];
     }
-    out.resize(w);
 }
 
 void PhysicsWorld::dispatch(std::vector<Touch>& touches) {
@@ -781,21 +902,24 @@ void PhysicsWorld::dispatch(std::vector<Touch>& touches) {
     }
     pairs_.swap(next);
 
-    auto find = [this](uint64_t key) -> PairRecord* {
-        auto it = std::lower_bound(pairs_.begin(), pairs_.end(), key, [](const PairRecord& p, uint64_t k) { return p.key < k; });
+    // Touch k made record k; a callback that took pairs out shifted them, hence the search.
+    auto find = [this, &touches](size_t k) -> PairRecord* {
+        const uint64_t key = touches[k].key;
+        if (k < pairs_.size() && pairs_[k].key == key) return &pairs_[k];
+        auto it = std::lower_bound(pairs_.begin(), pairs_.end(), key, [](const PairRecord& p, uint64_t x) { return p.key < x; });
         return it != pairs_.end() && it->key == key ? &*it : nullptr;
     };
     for (const PairRecord& p : exits)
         if (p.announced) deliver(Phase::Exit, p, nullptr);
     for (size_t k : enters) {
-        PairRecord* p = find(touches[k].key);
+        PairRecord* p = find(k);
         if (!p) continue; // a callback took one of the two out
         p->announced = true;
         PairRecord copy = *p;
         deliver(Phase::Enter, copy, &touches[k]);
     }
     for (size_t k : stays) {
-        PairRecord* p = find(touches[k].key);
+        PairRecord* p = find(k);
         if (!p) continue;
         PairRecord copy = *p;
         deliver(Phase::Stay, copy, &touches[k]);

@@ -6,6 +6,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class btCollisionObject;
@@ -132,7 +133,8 @@ private:
     std::vector<Ref<Rigidbody>> dirtyBodies_;
     std::vector<PairRecord> pairs_; // sorted by key
     std::vector<Ref<Collider>> awakeStatics_, awakeScratch_;
-    std::vector<Touch> touches_;
+    std::vector<Touch> touches_, rawTouches_;
+    std::vector<std::pair<uint64_t, uint32_t>> touchOrder_;
     std::vector<PairRecord> nextPairs_, exits_;
     std::vector<size_t> enters_, stays_;
     bool stepping_ = false;

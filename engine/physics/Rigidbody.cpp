@@ -40,24 +40,6 @@ void Rigidbody::onDisable() {
     if (world_) world_->remove(*this);
 }
 
-unsigned Rigidbody::freezeBits() const {
-    return (freezePositionX ? 1u : 0u) | (freezePositionY ? 2u : 0u) | (freezePositionZ ? 4u : 0u) |
-           (freezeRotationX ? 8u : 0u) | (freezeRotationY ? 16u : 0u) | (freezeRotationZ ? 32u : 0u);
-}
-
-Rigidbody::Applied Rigidbody::wanted(const glm::vec3& gravity) const {
-    Applied a;
-    a.mass = mass;
-    a.drag = drag;
-    a.angularDrag = angularDrag;
-    a.useGravity = useGravity;
-    a.isKinematic = isKinematic;
-    a.continuous = continuousCollision;
-    a.freeze = freezeBits();
-    a.gravity = gravity;
-    return a;
-}
-
 static btRigidBody* bodyOf(const std::unique_ptr<PhysicsBody>& b) { return b ? b->rigid() : nullptr; }
 
 glm::vec3 Rigidbody::velocity() const {

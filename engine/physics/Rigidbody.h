@@ -81,8 +81,14 @@ private:
         glm::vec3 gravity{0.0f};
         bool operator==(const Applied&) const = default;
     };
-    Applied wanted(const glm::vec3& gravity) const;
-    unsigned freezeBits() const;
+    // Inline: the world compares it with what it applied for every body at every step.
+    Applied wanted(const glm::vec3& gravity) const {
+        return {mass, drag, angularDrag, useGravity, isKinematic, continuousCollision, freezeBits(), gravity};
+    }
+    unsigned freezeBits() const {
+        return (freezePositionX ? 1u : 0u) | (freezePositionY ? 2u : 0u) | (freezePositionZ ? 4u : 0u) | (freezeRotationX ? 8u : 0u) |
+               (freezeRotationY ? 16u : 0u) | (freezeRotationZ ? 32u : 0u);
+    }
 
     PhysicsWorld* world_ = nullptr;
     size_t registryIndex_ = 0;

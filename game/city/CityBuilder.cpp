@@ -1,4 +1,5 @@
 #include "game/city/CityBuilder.h"
+#include "game/city/CityPropFade.h"
 #include "engine/core/Application.h"
 #include "game/city/CityMeshes.h"
 #include "game/city/CityPlan.h"
@@ -88,6 +89,11 @@ void CityBuilder::build() {
     // Colliders of a group are spread over one object per 240 m square: finding a collider's
     // body looks through the components of its object, which would grow with the whole city.
     GameObject& groups = child(city, "Colliders");
+    // The camera fades furniture merged into the batches through the colliders' group.
+    GameObject& props = child(groups, "Props");
+    auto* fade = props.getComponent<CityPropFade>();
+    if (!fade) fade = props.addComponent<CityPropFade>();
+    fade->setBatches(meshes.batches, meshes.props);
     std::map<std::tuple<std::string, int, int>, GameObject*> byGroup;
     for (const CityCollider& c : plan.colliders) {
         int cx = static_cast<int>(std::floor(c.center.x / 240.0f)), cz = static_cast<int>(std::floor(c.center.z / 240.0f));
@@ -112,6 +118,7 @@ void CityBuilder::build() {
         box->center = holder == g ? c.center - g->transform().position() : glm::vec3(0.0f);
         box->size = c.size;
         box->isTrigger = c.trigger;
+        if (c.prop >= 0) fade->addCollider(*box, c.prop);
     }
     placeLandmarks();
 

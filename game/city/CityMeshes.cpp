@@ -348,6 +348,7 @@ namespace {
 struct CityMeshSet {
     std::map<Key, std::shared_ptr<Mesh>> batches;
     std::array<std::shared_ptr<Texture>, kCityLookCount> textures;
+    std::shared_ptr<const CityProps> props;
 };
 
 CityMeshSet makeCityMeshes(const CityPlan& plan) {
@@ -362,6 +363,12 @@ CityMeshSet makeCityMeshes(const CityPlan& plan) {
     facades.facades = plan.facades;
     MeshWriter writer(plan);
     std::map<Key, std::shared_ptr<Mesh>>& batches = set.batches;
+    struct Run {
+        Key batch;
+        uint32_t first, count;
+    };
+    std::vector<std::vector<Run>> propRuns(static_cast<size_t>(std::max(plan.propIds, 0)));
+    auto props = std::make_shared<CityProps>(propRuns.size());
     for (const CityPart& p : plan.parts) {
         // Water, grass and whatever stands out past the city (hills) are cheap to draw and always
         // in view: a few large batches rather than many calls.
@@ -374,8 +381,25 @@ CityMeshSet makeCityMeshes(const CityPlan& plan) {
               shadows};
         auto& m = batches[k];
         if (!m) m = std::make_shared<Mesh>();
+        const auto first = static_cast<uint32_t>(m->indices.size());
+        const size_t firstVertex = m->vertices.size();
         writer.add(p, *m, facades);
+        // A prop's parts are written one after another, so its run in a batch is unbroken.
+        if (p.prop >= 0 && p.prop < plan.propIds) {
+            const auto count = static_cast<uint32_t>(m->indices.size()) - first;
+            for (size_t v = firstVertex; v < m->vertices.size(); ++v) (*props)[static_cast<size_t>(p.prop)].bounds.add(m->vertices[v].position);
+            auto& runs = propRuns[static_cast<size_t>(p.prop)];
+            if (!runs.empty() && runs.back().batch == k && runs.back().first + runs.back().count == first)
+                runs.back().count += count;
+            else if (count > 0)
+                runs.push_back({k, first, count});
+        }
     }
+    std::map<Key, int> order;
+    for (auto& [k, mesh] : batches) order.emplace(k, static_cast<int>(order.size()));
+    for (size_t i = 0; i < propRuns.size(); ++i)
+        for (const Run& r : propRuns[i]) (*props)[i].pieces.push_back({order.at(r.batch), r.first, r.count});
+    set.props = std::move(props);
 
     // Ambient occlusion baked once per chunk, over all the looks that stand together there, so
     // wall feet darken the pavement and the pavement darkens wall feet. Props (trees, lamps,
@@ -449,7 +473,9 @@ CityMeshStats placeCityMeshes(const CityMeshSet& set, GameObject& parent) {
         if (k.look == static_cast<int>(CityLook::EveningGlow)) o->setActive(false); // DuskLight switches them on
         stats.triangles += mesh->triangleCount();
         ++stats.renderers;
+        stats.batches.push_back(r);
     }
+    stats.props = set.props;
     return stats;
 }
 } // namespace

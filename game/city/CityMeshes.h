@@ -1,18 +1,36 @@
 #pragma once
+#include "engine/render/Mesh.h"
+
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace iw {
 class GameObject;
-}
+class MeshRenderer;
+} // namespace iw
 
 namespace iw::game {
 
 struct CityPlan;
 
+// Where a piece of street furniture lies in the batches: a run of indices of one of them.
+struct CityPropPiece {
+    int batch = 0; // into CityMeshStats::batches
+    uint32_t first = 0, count = 0;
+};
+struct CityProp {
+    std::vector<CityPropPiece> pieces;
+    Bounds bounds;
+};
+using CityProps = std::vector<CityProp>; // by CityPart::prop
+
 struct CityMeshStats {
     int renderers = 0;
     size_t triangles = 0;
+    std::vector<MeshRenderer*> batches;
+    std::shared_ptr<const CityProps> props;
 };
 
 // Turns the plan's parts into a few large meshes under `parent`: one renderer per look and

@@ -82,6 +82,7 @@ CityPart& CityWriter::part(CityShape shape, CityLook look, glm::vec3 center, glm
     p.color = c;
     p.euler = euler;
     p.castShadows = look == CityLook::Flat || look == CityLook::Facade;
+    p.prop = currentProp;
     plan.parts.push_back(p);
     return plan.parts.back();
 }
@@ -95,6 +96,7 @@ void CityWriter::collider(const std::string& group, glm::vec3 center, glm::vec3 
     c.center = center;
     c.size = size;
     c.trigger = trigger;
+    if (group == "Props") c.prop = currentProp;
     plan.colliders.push_back(c);
 }
 
@@ -369,6 +371,7 @@ void CityWriter::roofClutter(const CityRect& area, float top, CityRandom& deco) 
 }
 
 void CityWriter::bin(glm::vec3 b) {
+    PropScope prop(*this);
     part(CityShape::Cylinder, CityLook::Flat, b + glm::vec3(0, 0.45f, 0), {0.5f, 0.9f, 0.5f}, {0.20f, 0.36f, 0.26f}).segments = 6;
     part(CityShape::Quad, CityLook::Flat, b + glm::vec3(0, 0.91f, 0), {0.4f, 0, 0.4f}, cityColors::dark); // the opening
     collider("Props", b + glm::vec3(0, 0.5f, 0), {0.5f, 1.0f, 0.5f});
@@ -376,6 +379,7 @@ void CityWriter::bin(glm::vec3 b) {
 }
 
 void CityWriter::hydrant(glm::vec3 b) {
+    PropScope prop(*this);
     constexpr Color red{0.80f, 0.16f, 0.14f};
     part(CityShape::Cylinder, CityLook::Flat, b + glm::vec3(0, 0.35f, 0), {0.26f, 0.7f, 0.26f}, red).segments = 5;
     part(CityShape::Cone, CityLook::Flat, b + glm::vec3(0, 0.8f, 0), {0.28f, 0.2f, 0.28f}, red).segments = 5;
@@ -385,6 +389,7 @@ void CityWriter::hydrant(glm::vec3 b) {
 }
 
 void CityWriter::signPost(glm::vec3 b, glm::vec3 toward, Color face) {
+    PropScope prop(*this);
     box(b + glm::vec3(0, 1.3f, 0), {0.08f, 2.6f, 0.08f}, cityColors::metal);
     glm::vec3 size = std::abs(toward.x) > 0.5f ? glm::vec3(0.05f, 0.6f, 0.6f) : glm::vec3(0.6f, 0.6f, 0.05f);
     box(b + glm::vec3(0, 2.35f, 0) + toward * 0.06f, size, face);
@@ -452,6 +457,7 @@ void CityWriter::lawn(const CityRect& r, float top) {
 }
 
 void CityWriter::tree(glm::vec3 base, float s, CityRandom& rng) {
+    PropScope prop(*this);
     static constexpr Color leaves[] = {{0.36f, 0.62f, 0.32f}, {0.30f, 0.55f, 0.30f}, {0.45f, 0.66f, 0.30f}, {0.26f, 0.50f, 0.32f}};
     Color leaf = leaves[rng.below(4)];
     part(CityShape::Cylinder, CityLook::Flat, base + glm::vec3(0, 1.1f * s, 0), glm::vec3(0.35f, 2.2f, 0.35f) * s, cityColors::trunk).segments = 4;
@@ -464,6 +470,7 @@ void CityWriter::tree(glm::vec3 base, float s, CityRandom& rng) {
 }
 
 void CityWriter::lamp(glm::vec3 base, glm::vec3 toward) {
+    PropScope prop(*this);
     toward = glm::normalize(toward);
     box(base + glm::vec3(0, 3.0f, 0), {0.18f, 6.0f, 0.18f}, cityColors::dark);
     glm::vec3 arm = base + toward * 0.8f + glm::vec3(0, 5.9f, 0);
@@ -478,6 +485,7 @@ void CityWriter::lamp(glm::vec3 base, glm::vec3 toward) {
 }
 
 void CityWriter::car(glm::vec3 c, float yaw, Color body, bool solid) {
+    PropScope prop(*this);
     CityFrame f{c, static_cast<int>(yaw)};
     local(f, CityShape::Box, CityLook::Flat, {0, 0.72f, 0}, {1.9f, 0.75f, 4.2f}, body);
     local(f, CityShape::Box, CityLook::Flat, {0, 1.40f, -0.2f}, {1.7f, 0.62f, 2.2f}, cityColors::glass);
@@ -489,6 +497,7 @@ void CityWriter::car(glm::vec3 c, float yaw, Color body, bool solid) {
 }
 
 void CityWriter::bench(glm::vec3 c, float yaw) {
+    PropScope prop(*this);
     CityFrame f{c, static_cast<int>(yaw)};
     local(f, CityShape::Box, CityLook::Flat, {0, 0.45f, 0}, {1.8f, 0.1f, 0.5f}, {0.55f, 0.38f, 0.25f});
     local(f, CityShape::Box, CityLook::Flat, {0, 0.75f, -0.22f}, {1.8f, 0.5f, 0.08f}, {0.55f, 0.38f, 0.25f});

@@ -59,6 +59,7 @@ struct CityPart {
     WindowStyle style = WindowStyle::Punched; // Facade look only
     int segments = 6;
     bool castShadows = true;
+    int prop = -1; // which piece of street furniture it belongs to (a camera may fade it), or -1
 };
 
 // A static box collider. Colliders of one group sit on one object that carries the group's tag.
@@ -68,6 +69,7 @@ struct CityCollider {
     glm::vec3 size{1.0f};
     glm::vec3 euler{0.0f}; // non-zero ones get an object of their own (bridge ramps)
     bool trigger = false;
+    int prop = -1; // as CityPart::prop
 };
 
 // What stands on a piece of ground, for overlap checks and for levels that look for it.
@@ -94,6 +96,7 @@ struct CityPlan {
     // Distinct facade colours and window styles, in first-use order: one atlas tile each.
     std::vector<std::pair<Color, WindowStyle>> facades;
     int treeCount = 0, lampCount = 0, carCount = 0, propCount = 0, litWindows = 0;
+    int propIds = 0; // street furniture numbered 0..propIds-1 (CityPart::prop)
 
     int facadeIndex(const Color& c, WindowStyle s = WindowStyle::Punched);
 };

@@ -93,6 +93,13 @@ public:
 
     CityPlan& plan;
     const CityLayout& layout;
+    // While set, the parts and "Props" colliders written belong to this piece of furniture.
+    int currentProp = -1;
+    struct PropScope {
+        CityWriter& w;
+        explicit PropScope(CityWriter& w) : w(w) { w.currentProp = w.plan.propIds++; }
+        ~PropScope() { w.currentProp = -1; }
+    };
     // Ground the landmarks claim outside the blocks (a track, a clearing): coloured, and cut out
     // of the grass.
     std::vector<std::pair<CityRect, Color>> groundPatches;

@@ -6,6 +6,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/data/SceneLoader.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/ui/Button.h"
 #include "kits/enemy/EnemyDamage.h"
@@ -28,7 +29,7 @@ static const auto reg = registerComponent<BikeGun>("BikeGun", [](TypeBuilder<Bik
         .field("rearmSeconds", &B::rearmSeconds)
         .field("rocketTemplate", &B::rocketTemplate)
         .field("rocketButton", &B::rocketButton);
-    t.field("tracer", &B::tracer).field("blastEffect", &B::blastEffect);
+    t.field("tracer", &B::tracer).field("blastEffect", &B::blastEffect).field("muzzleFlashes", &B::muzzleFlashes).field("flashSeconds", &B::flashSeconds);
     t.op("Fire", &B::Fire).op("Rocket", &B::Rocket).op("Rearm", &B::Rearm);
 });
 
@@ -68,6 +69,7 @@ void BikeGun::Fire(bool down) {
 }
 
 void BikeGun::update() {
+    if (flashLeft_ > 0.0f && (flashLeft_ -= Time::deltaTime()) <= 0.0f) showFlash(false);
     if (!firing_) return;
     shotTimer_ -= Time::deltaTime();
     // Catch up whole shots so the rate does not depend on the frame rate.
@@ -85,9 +87,25 @@ void BikeGun::shoot() {
         t->transform().lookAt(aimPoint(*target), glm::vec3(0, 1, 0));
         if (auto* p = t->getComponent<ParticleSystem>()) p->emit(2);
     }
+    showFlash(true);
     const int lo = damageMin, hi = std::max(damageMin + 1, damageMax);
     damage->ApplyDamage(static_cast<float>(Random::range(lo, hi)), glm::vec3(0.0f), aimPoint(*target), &transform(), true, false,
                         nullptr, glm::vec3(0.0f));
+}
+
+void BikeGun::showFlash(bool on) {
+    flashLeft_ = on ? flashSeconds : 0.0f;
+    auto light = [](GameObject* f, bool lit) {
+        if (!f) return;
+        if (auto* r = f->getComponent<MeshRenderer>()) r->setEnabled(lit);
+        if (auto* p = f->getComponent<ParticleSystem>(); p && lit) p->emit(3);
+    };
+    // Only the one lit last can still be showing.
+    if (lit_ < muzzleFlashes.size()) light(muzzleFlashes[lit_].get(), false);
+    lit_ = SIZE_MAX;
+    if (!on || muzzleFlashes.empty()) return;
+    lit_ = flashNext_++ % muzzleFlashes.size();
+    light(muzzleFlashes[lit_].get(), true);
 }
 
 bool BikeGun::Rocket() {
@@ -150,6 +168,9 @@ Routine BikeGun::fly(Ref<GameObject> missile, Ref<GameObject> target) {
 }
 
 // Put away with the trigger held: the loop sound stops and the next press starts afresh.
-void BikeGun::onDisable() { Fire(false); }
+void BikeGun::onDisable() {
+    Fire(false);
+    showFlash(false);
+}
 
 } // namespace iw::game

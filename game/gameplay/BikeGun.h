@@ -2,7 +2,9 @@
 #include "engine/core/Component.h"
 #include "engine/core/Routine.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace iw::ui {
 class Button;
@@ -31,12 +33,17 @@ public:
     // shot's target) and the prefab `blastEffect` where a rocket strikes.
     Ref<GameObject> tracer;
     std::string blastEffect;
+    // One of them lit at each shot, in turn, for flashSeconds: its renderer shows, its
+    // particles burst (a PointLight under it that follows them gives the short light).
+    std::vector<Ref<GameObject>> muzzleFlashes;
+    float flashSeconds = 0.05f;
 
     void Fire(bool down);
     bool Rocket();
     void Rearm();
     bool firing() const { return firing_; }
     bool rocketReady() const { return rocketReady_; }
+    bool flashShown() const { return flashLeft_ > 0.0f; }
     // The enemy nearest the line ahead within cone degrees and reach metres; none: nullptr.
     GameObject* targetAhead(float cone, float reach) const;
 
@@ -46,11 +53,15 @@ protected:
 
 private:
     void shoot();
+    void showFlash(bool on);
     Routine fly(Ref<GameObject> missile, Ref<GameObject> target);
 
     bool firing_ = false;
     bool rocketReady_ = true;
     float shotTimer_ = 0.0f;
+    float flashLeft_ = 0.0f;
+    size_t flashNext_ = 0;
+    size_t lit_ = SIZE_MAX; // the flash showing, if any
 };
 
 } // namespace iw::game

@@ -13,11 +13,15 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/Physics.h"
 #include "engine/render/PostProcessProfile.h"
 #include "kits/minimap/MiniMap.h"
 #include "kits/motorbike/BikeFollowCamera.h"
 #include "kits/motorbike/FlyingBikeController.h"
 #include "kits/motorbike/MotorbikeController.h"
+
+#include <algorithm>
+#include <optional>
 
 namespace iw::game {
 
@@ -109,6 +113,16 @@ void copyLocalPosition(const Ref<GameObject>& to, const Ref<GameObject>& from, g
     GameObject* t = to.get();
     GameObject* f = from.get();
     if (t && f) t->transform().setLocalPosition(f->transform().localPosition() + offset);
+}
+
+constexpr float kBikeRideHeight = 0.05f; // the ground bike's origin above the road it stands on
+constexpr float kLandingReach = 400.0f;
+
+// The first solid surface under a landing flying bike, if it is within reach.
+std::optional<glm::vec3> groundUnder(glm::vec3 from) {
+    RaycastHit hit;
+    if (!Physics::raycast(from + glm::vec3(0.0f, 0.5f, 0.0f), {0.0f, -1.0f, 0.0f}, kLandingReach, hit)) return std::nullopt;
+    return glm::vec3(from.x, hit.point.y + kBikeRideHeight, from.z);
 }
 } // namespace
 
@@ -241,12 +255,22 @@ Routine GamePlayVehicles::flyingBikeToGroundBike() {
     if (GameObject* b = m_.groundBike.get())
         if (GameObject* j = m_.jet.get()) b->transform().setRotation(j->transform().rotation());
     setActive(m_.jet, false);
+    // The change comes down to the road under it, so the bike stands there when it takes over
+    // instead of dropping out of the sky.
+    std::optional<glm::vec3> ground;
+    if (GameObject* c = m_.convertedBike.get()) ground = groundUnder(c->transform().position());
+    if (GameObject* b = m_.groundBike.get(); b && ground) b->transform().setPosition(*ground);
     setActive(m_.convertedBike, true);
     playClip(m_.convertedFlyingbikeAnim.get(), "CloseFly", 0.0f);
+    if (ground) m_.startCoroutine(lower(m_.convertedBike, *ground, m_.timeToTransform));
+    // The flying bike's camera watches the change come down, then goes back to the flying bike.
+    auto* follow = m_.jetcam.get() ? m_.jetcam->getComponent<kits::BikeFollowCamera>() : nullptr;
+    if (follow) follow->target = m_.convertedBike;
     // The flying bike's camera stays on the landing until the bike's own takes over (no black
     // screen in between).
     co_await WaitForSeconds(m_.timeToTransform);
     setActive(m_.jetcam, false);
+    if (follow) follow->target = m_.jet;
     setActive(m_.convertedBike, false);
     setActive(m_.bikeCamera, true);
     setActive(m_.groundBike, true);
@@ -255,6 +279,21 @@ Routine GamePlayVehicles::flyingBikeToGroundBike() {
     if (GpUiManager* hud = m_.gpUiManager.get()) hud->RccControlsActive();
     co_await WaitForSeconds(1.0);
     setActive(m_.flyingcarActiveButton, true);
+}
+
+// Eased down (slow at both ends) over `seconds`; stops if the body is put away meanwhile.
+Routine GamePlayVehicles::lower(Ref<GameObject> body, glm::vec3 to, float seconds) {
+    GameObject* b = body.get();
+    if (!b) co_return;
+    const glm::vec3 from = b->transform().position();
+    for (float t = 0.0f; t < seconds;) {
+        co_await NextFrame();
+        b = body.get();
+        if (!b || !b->activeInHierarchy()) co_return;
+        t += Time::deltaTime();
+        const float k = std::min(1.0f, t / seconds);
+        b->transform().setPosition(glm::mix(from, to, k * k * (3.0f - 2.0f * k)));
+    }
 }
 
 void GamePlayVehicles::BoostActive() {

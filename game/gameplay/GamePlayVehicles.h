@@ -2,6 +2,8 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 
+#include <glm/glm.hpp>
+
 namespace iw {
 class GameObject;
 }
@@ -46,6 +48,7 @@ private:
     Routine groundBikeToRobot();
     Routine groundBikeToFlyingBike();
     Routine flyingBikeToGroundBike();
+    Routine lower(Ref<GameObject> body, glm::vec3 to, float seconds);
     Routine rise();
     Routine descend();
 

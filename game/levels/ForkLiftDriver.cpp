@@ -1,5 +1,6 @@
 #include "game/levels/ForkLiftDriver.h"
 
+#include "engine/anim/Animator.h"
 #include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/input/Input.h"
@@ -44,6 +45,19 @@ void ForkLiftDriver::start() {
     if (GameObject* d = driver.get()) d->setActive(false);
 }
 
+// The wheels turn as fast as the fork-lift goes: its "drive" and "reverse" clips are one turn
+// of the wheels a second.
+void ForkLiftDriver::showSpeed() {
+    auto* a = getComponent<Animator>();
+    if (!a) return;
+    a->setFloat("Speed", speed_);
+    if (ClipPlayer* p = a->player.get() ? a->player.get() : getComponent<ClipPlayer>()) {
+        const float turns = std::abs(speed_) / kWheelTurn;
+        p->setSpeed("drive", turns);
+        p->setSpeed("reverse", turns);
+    }
+}
+
 void ForkLiftDriver::update() {
     // The HUD brings its controls back when a dialog closes; the fork-lift has its own.
     for (const Ref<GameObject>& o : hiddenWhileDriving)
@@ -55,6 +69,7 @@ void ForkLiftDriver::update() {
     const float steer = std::clamp(Input::getAxis(steerAxis), -1.0f, 1.0f);
     const float target = throttle >= 0 ? throttle * maxSpeed : throttle * reverseSpeed;
     speed_ = approach(speed_, target, acceleration * dt);
+    showSpeed();
     if (speed_ == 0) return;
 
     const float grip = maxSpeed > 0 ? std::clamp(speed_ / maxSpeed, -1.0f, 1.0f) : 0.0f;

@@ -42,6 +42,8 @@ public:
     void update() override;
 
 private:
+    static constexpr float kWheelTurn = 2.0f; // metres of road per turn of its 0.32 m wheels
+    void showSpeed();
     // Whether the body's box, at that pose, would stand in something solid (walls, fences, the
     // truck; not loose crates, which it pushes).
     bool blockedAt(const glm::vec3& position, const glm::quat& rotation) const;

@@ -33,8 +33,12 @@ void ForkLift_ModeScript::update() {
     GameObject* fork = Forklift.get();
     if (!fork) return;
     Transform& t = fork->transform();
+    const float before = t.localPosition().y;
     if (FL_Up_press && t.localPosition().y < kTop) t.setLocalPosition(t.localPosition() + glm::vec3(0, kStep, 0));
     if (FL_Down_press && t.localPosition().y > kBottom) t.setLocalPosition(t.localPosition() - glm::vec3(0, kStep, 0));
+    // The lever and the chains work only while the fork moves, not against its stops.
+    const float moved = t.localPosition().y - before;
+    if (Animator* a = getComponent<Animator>()) a->setInt("Lift", moved > 0.0f ? 1 : moved < 0.0f ? -1 : 0);
 }
 
 } // namespace iw::game

@@ -271,6 +271,55 @@ protected:
     ForkLift_ModeScript* mode = nullptr;
 };
 
+// The shipped fork-lift's clips (from its model) as its animator plays them: the wheels roll
+// with the speed, the lever and the chain sprockets work while the fork moves, and it rests.
+TEST_F(Yard, ItsAnimatorPlaysTheModelsClipsForDrivingAndTheFork) {
+    ASSERT_TRUE(lift && mode);
+    auto* animator = lift->getComponent<Animator>();
+    auto* driver = lift->getComponent<ForkLiftDriver>();
+    ASSERT_TRUE(animator && driver);
+    Transform* wheel = lift->transform().find("Body/Rig/Root/WheelFL");
+    Transform* lever = lift->transform().find("Body/Rig/Root/Lever");
+    if (!wheel) wheel = lift->transform().find("Body/Rig/WheelFL");
+    if (!lever) lever = lift->transform().find("Body/Rig/Lever");
+    ASSERT_TRUE(wheel && lever);
+    auto pitch = [](Transform* t) { return glm::eulerAngles(t->localRotation()).x; };
+    frames(2);
+    EXPECT_EQ(animator->currentState(), "idle");
+
+    struct Step {
+        const char* name;
+        float throttle;
+        bool up, down;
+        const char* state;
+    };
+    for (const Step& s : {Step{"driving", 1, false, false, "drive"}, Step{"backing", -1, false, false, "reverse"},
+                          Step{"stopped", 0, false, false, "idle"}, Step{"raising", 0, true, false, "lift"},
+                          Step{"lowering", 0, false, true, "lower"}, Step{"let go", 0, false, false, "idle"}}) {
+        Input::setAxis("Vertical", s.throttle);
+        mode->FL_Up_press = s.up;
+        mode->FL_Down_press = s.down;
+        // 90 frames of travel, well inside its stops.
+        const float from = s.down ? 2.7f : 1.7f;
+        fork->transform().setLocalPosition({fork->transform().localPosition().x, from, fork->transform().localPosition().z});
+        const float wheelBefore = pitch(wheel);
+        frames(90);
+        EXPECT_EQ(animator->currentState(), s.state) << s.name;
+        if (s.throttle != 0) {
+            EXPECT_NE(pitch(wheel), wheelBefore) << s.name << ": the wheels turn";
+        }
+    }
+    // Against its top stop the fork does not move, and the lever goes back.
+    fork->transform().setLocalPosition({fork->transform().localPosition().x, ForkLift_ModeScript::kTop + 0.001f,
+                                        fork->transform().localPosition().z});
+    mode->FL_Up_press = true;
+    frames(60);
+    EXPECT_EQ(animator->currentState(), "idle");
+    EXPECT_NEAR(pitch(lever), 0.0f, 1e-3f);
+    mode->FL_Up_press = false;
+    Input::setAxis("Vertical", 0);
+}
+
 // The fork-lift picks a crate up, carries it to the truck, sets it down on the bed and backs
 // away; the crate counts as loaded and its marker goes off.
 TEST_F(Yard, ACrateCarriedOnTheForksAndSetDownOnTheBedIsLoaded) {

@@ -275,6 +275,36 @@ TEST_F(VehicleModes, LandingSwapsBodiesAtOnceThenControlsAfterOneSecondAndTheBut
     EXPECT_EQ(shown(), "bike bikeCam rccControls takeOff");
 }
 
+// The change comes down to the road under the flying bike, and the bike takes over standing on
+// it rather than dropping from the sky.
+TEST_F(VehicleModes, LandingLowersTheChangeToTheRoadUnderIt) {
+    struct WithPhysics {
+        Engine& engine;
+        PhysicsWorld world;
+        explicit WithPhysics(Engine& e) : engine(e) { engine.addSystem(&world); }
+        ~WithPhysics() { engine.removeSystem(&world); }
+    } physics(engine);
+    GameObject* road = object("Road");
+    road->transform().setPosition({30, 1.5f, -8});
+    road->addComponent<BoxCollider>()->size = {40, 1, 40};
+    flyBike();
+    jet->transform().setLocalPosition({30, 12, -8});
+
+    manager->GroundCarActive();
+    EXPECT_NEAR(bike->transform().position().y, 2.05f, 1e-3f) << "placed on the road's top";
+    EXPECT_NEAR(convertedBike->transform().position().y, 12.0f, 1e-3f) << "the change starts where the flying bike was";
+    seconds(0.75);
+    const float halfway = convertedBike->transform().position().y;
+    EXPECT_LT(halfway, 9.0f);
+    EXPECT_GT(halfway, 5.0f);
+    seconds(0.65);
+    EXPECT_LT(convertedBike->transform().position().y, 2.5f);
+    EXPECT_EQ(convertedBike->transform().position().x, 30.0f);
+    seconds(0.2);
+    EXPECT_EQ(shown(), "bike bikeCam");
+    EXPECT_NEAR(bike->transform().position().y, 2.05f, 1e-3f);
+}
+
 TEST_F(VehicleModes, EachConversionButtonHidesItselfSoItCannotStartTwice) {
     manager->ConvertToGroundBike();
     EXPECT_FALSE(carButton->activeSelf());

@@ -525,17 +525,29 @@ TEST_F(Weapons, FireAndRocketDriveTheVehicleOnScreen) {
     GameObject* bike = scene->createObject("Bike");
     bike->transform().setPosition({0, 0, 5});
     auto* guns = scene->createObject("Guns", bike)->addComponent<BikeGun>();
+    GameObject* flash = scene->createObject("MuzzleFlash", &guns->gameObject());
+    auto* flashMesh = flash->addComponent<MeshRenderer>();
+    flashMesh->setEnabled(false);
+    auto* flashBurst = flash->addComponent<ParticleSystem>();
+    flashBurst->applyPreset("muzzle_flash");
+    flashBurst->rateOverTime = 0.0f;
+    guns->muzzleFlashes = {flash};
     manager->groundBike = bike;
     robot->setActive(false);
     frames(1);
 
     manager->OnFirePressed(true);
+    frames(1);
+    EXPECT_TRUE(flashMesh->enabled()) << "lit at the first shot";
+    EXPECT_GT(flashBurst->particleCount(), 0u);
     gameSeconds(0.5);
     EXPECT_TRUE(guns->firing());
     EXPECT_FALSE(gun1->gunStartFiring || gun2->gunStartFiring);
     EXPECT_LT(e->getComponent<kits::EnemyDamage>()->health, 60.0f);
     manager->OnFirePressed(false);
     EXPECT_FALSE(guns->firing());
+    frames(6);
+    EXPECT_FALSE(flashMesh->enabled()) << "a flash per shot, out once the guns stop";
 
     manager->OnRocketFirePressed();
     EXPECT_FALSE(guns->rocketReady());

@@ -221,9 +221,10 @@ def attach(obj, arm, bone, at):
     obj.matrix_world = Matrix.Translation(Vector(at))
 
 
-def key_clips(arm, clips, fps=None):
+def key_clips(arm, clips, fps=None, interpolation="BEZIER"):
     """clips: {name: [(time, {bone: (rx, ry, rz) degrees})]}. One action and NLA track each,
-    so the export writes one animation per clip under its name."""
+    so the export writes one animation per clip under its name. "LINEAR" keeps a turning
+    part (a wheel) at one speed, so its loop has no seam."""
     fps = fps or bpy.context.scene.render.fps
     arm.animation_data_create()
     for name, keys in clips.items():
@@ -236,7 +237,7 @@ def key_clips(arm, clips, fps=None):
                 pb.keyframe_insert("rotation_euler", frame=t * fps)
         for fc in action.fcurves:
             for kp in fc.keyframe_points:
-                kp.interpolation = "BEZIER"
+                kp.interpolation = interpolation
         track = arm.animation_data.nla_tracks.new()
         track.name = name
         track.strips.new(name, 0, action)

@@ -3,11 +3,17 @@ forks. One .glb each under assets/models/.
 
     blender -b -P tools/blender/machines.py
 
-Static shells, sized to the colliders of the scenes that place them (metres): the truck fills
-its 3.0 x 3.6 x 8.4 m target box, cab forward; the fork-lift its 1.3 x 1.3 x 2.4 m body with the
+Sized to the colliders of the scenes that place them (metres): the truck fills its
+3.0 x 3.6 x 8.4 m target box, cab forward; the fork-lift its 1.3 x 1.3 x 2.4 m body with the
 mast in front. The forks are their own model on the object the fork-lift's script raises, with
 the origin at the foot of the carriage, so they lift with it.
+
+The fork-lift is a part hierarchy on a small armature (Root; its four wheels, the lift lever in
+the cab and the two chain sprockets at the mast top) with the clips its animator plays:
+"idle", "drive" and "reverse" (one turn of the wheels, 2 m of road, a second), "lift" and
+"lower" (the lever pulled or pushed, the sprockets turning the chains one way or the other).
 """
+import math
 import os
 import sys
 
@@ -90,8 +96,43 @@ def truck(wrecked=False):
     kit.export(os.path.join(OUT, "weapons_truck_wreck.glb" if wrecked else "weapons_truck.glb"), animations=False)
 
 
+FORKLIFT_JOINTS = {"Root": (0, 0, 0),
+                   "WheelFL": (0.62, -0.75, 0.32), "WheelFR": (-0.62, -0.75, 0.32),
+                   "WheelRL": (0.58, 0.8, 0.32), "WheelRR": (-0.58, 0.8, 0.32),
+                   "Lever": (0.24, -0.62, 1.2),
+                   "SprocketL": (0.32, -1.0, 2.72), "SprocketR": (-0.32, -1.0, 2.72)}
+WHEEL_BONES = ("WheelFL", "WheelFR", "WheelRL", "WheelRR")
+
+
+def forklift_clips():
+    """Wheel and sprocket turns are keyed whole (linear, looping without a seam); the lever is
+    held, and the animator's cross-fade eases it in and out."""
+    def pose(wheels=0, lever=0, sprockets=0):
+        p = {b: (wheels, 0, 0) for b in WHEEL_BONES}
+        p["Lever"] = (lever, 0, 0)
+        p["SprocketL"] = p["SprocketR"] = (sprockets, 0, 0)
+        return p
+
+    def turn(length, **ends):
+        keys = []
+        for i in range(5):
+            f = i / 4
+            keys.append((f * length, pose(**{k: v * f for k, v in ends.items()})))
+        return keys
+
+    return {
+        "idle": [(0, pose()), (1.0, pose())],
+        "drive": turn(1.0, wheels=360),
+        "reverse": turn(1.0, wheels=-360),
+        # Lifting turns the sprockets so the chain's front run climbs with the carriage.
+        "lift": [(t, dict(k, Lever=(-28, 0, 0))) for t, k in turn(1.0, sprockets=-360)],
+        "lower": [(t, dict(k, Lever=(24, 0, 0))) for t, k in turn(1.0, sprockets=360)],
+    }
+
+
 def forklift():
-    """Yellow body, black counterweight, overhead guard on four posts, the mast in front."""
+    """Yellow body, black counterweight, overhead guard on four posts, the mast in front; the
+    wheels, the lift lever and the chain sprockets are parts of their own on the rig."""
     kit.reset()
     m = kit.standard_materials("ForkLift", lin((0.95, 0.71, 0.12)), lin((0.17, 0.18, 0.19)), (1.0, 0.55, 0.1))
     m["rubber"] = kit.material("ForkLiftRubber", kit.PALETTE["rubber"], 0.0, 0.9)
@@ -118,12 +159,35 @@ def forklift():
         p.block((0.08, 1.6, 0.12), (s * 0.66, 0.05, 0.62), "trim", panel=False)  # side step
     p.block((0.94, 0.14, 0.1), (0, -1.12, 2.85), "steel", panel=False)  # mast top
     p.block((0.94, 0.14, 0.1), (0, -1.12, 0.3), "steel", panel=False)
-    for y, x in ((-0.75, 0.62), (0.8, 0.58)):
-        for s in (1, -1):
-            p.cylinder(0.32, 0.3, (s * x, y, 0.32), "rubber", rot=(0, 90, 0), segments=10)
-            p.cylinder(0.17, 0.32, (s * x, y, 0.32), "steel", rot=(0, 90, 0), segments=8, bevel=0.0)
-    p.finish()
-    kit.export(os.path.join(OUT, "forklift.glb"), animations=False)
+    parts = {"Root": p}
+    for bone in WHEEL_BONES:
+        x, y, z = FORKLIFT_JOINTS[bone]
+        w = kit.Part(bone + "Mesh", m)
+        w.cylinder(0.32, 0.3, (x, y, z), "rubber", rot=(0, 90, 0), segments=10)
+        w.cylinder(0.17, 0.32, (x, y, z), "steel", rot=(0, 90, 0), segments=8, bevel=0.0)
+        # Hub bolts off the axle, so the turning reads.
+        for a in (0, 120, 240):
+            ca, sa = math.cos(math.radians(a)), math.sin(math.radians(a))
+            w.block((0.04, 0.05, 0.05), (x + (0.17 if x > 0 else -0.17), y + 0.1 * ca, z + 0.1 * sa), "dark",
+                    bevel=0.0, panel=False)
+        parts[bone] = w
+    x, y, z = FORKLIFT_JOINTS["Lever"]
+    lever = kit.Part("LeverMesh", m)
+    lever.block((0.03, 0.03, 0.34), (x, y, z + 0.17), "dark", bevel=0.0, panel=False)
+    lever.block((0.06, 0.06, 0.07), (x, y, z + 0.36), "glow", bevel=0.01, panel=False)  # knob
+    parts["Lever"] = lever
+    for bone in ("SprocketL", "SprocketR"):
+        x, y, z = FORKLIFT_JOINTS[bone]
+        sp = kit.Part(bone + "Mesh", m)
+        sp.cylinder(0.1, 0.05, (x, y, z), "dark", rot=(0, 90, 0), segments=6, bevel=0.0)
+        sp.block((0.06, 0.03, 0.2), (x, y, z), "steel", bevel=0.0, panel=False)  # spoke
+        parts[bone] = sp
+    arm = kit.rig(FORKLIFT_JOINTS, {b: "Root" for b in FORKLIFT_JOINTS if b != "Root"})
+    for bone, part in parts.items():
+        obj = part.finish(origin=FORKLIFT_JOINTS[bone])
+        kit.attach(obj, arm, bone, FORKLIFT_JOINTS[bone])
+    kit.key_clips(arm, forklift_clips(), interpolation="LINEAR")
+    kit.export(os.path.join(OUT, "forklift.glb"))
 
     kit.reset()
     m = kit.standard_materials("Forks", lin((0.95, 0.71, 0.12)), lin((0.17, 0.18, 0.19)), (1.0, 0.55, 0.1))

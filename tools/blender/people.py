@@ -6,10 +6,21 @@
 Every outfit has the same five parts with the same pivots: Trunk (hips, torso, head), LegL,
 LegR (at the hips), ArmL, ArmR (at the shoulders). The prefabs keep those pivots as their own
 objects (the clips, the enemy's walk and the scripts turn them) and graft the parts onto them
-(`ModelInstance.graft`), so the clips of anim/scene_people.json and the person prefab drive any
+(`ModelInstance.graft`), so the clips (below) drive any
 outfit unchanged. A person is 1.8 m, feet at the origin; about 550 triangles and at most 13
 primitives (one per material per part: people come in crowds and each primitive is a draw).
+
+Their clips are authored here too, on a rig of bones named like those pivots (Body at the
+feet, LegL/LegR at the hips, ArmL/ArmR at the shoulders), and exported alone to
+person_clips.glb, which every person's ModelClips hands to its ClipPlayer: "stand", "walk",
+"stumble", "fallen" and "lie" (the passer-by's animator sets), "idle", "run" and "GotShot"
+(the opening scenes). Poses are written as the engine reads them (its Euler degrees, applied
+Z, X, Y; +X swings a limb back and tips the body forward); `engine_pose` turns them into the
+rig's.
+
+    blender -b -P tools/blender/people.py -- clips     # the clips alone
 """
+import math
 import os
 import sys
 
@@ -141,7 +152,134 @@ def build(key):
     kit.export(os.path.join(OUT, key + ".glb"), animations=False)
 
 
+# ---- clips ----
+
+JOINTS = {"Body": (0, 0, 0), "LegL": (HIP[0], 0, HIP[1]), "LegR": (-HIP[0], 0, HIP[1]),
+          "ArmL": (SHOULDER[0], 0, SHOULDER[1]), "ArmR": (-SHOULDER[0], 0, SHOULDER[1])}
+LIMBS = ("LegL", "LegR", "ArmL", "ArmR")
+
+
+def pose(body=(0, 0, 0), at=(0, 0, 0), legs=((0, 0, 0), (0, 0, 0)), arms=((0, 0, 0), (0, 0, 0))):
+    """One key: the body's turn and its offset (engine metres: x right, y up, z ahead), the
+    legs' and arms' turns, left then right."""
+    return {"Body": (body, at), "LegL": legs[0], "LegR": legs[1], "ArmL": arms[0], "ArmR": arms[1]}
+
+
+def gait(length, swing, arm_swing, bob, lean=0, arms_out=0):
+    """A walk or run cycle: legs and arms swing opposite, the body bobs at each step."""
+    keys = []
+    for f in (0, 0.25, 0.5, 0.75, 1.0):
+        phase = 1 if f in (0, 1.0) else -1 if f == 0.5 else 0
+        leg = swing * phase
+        arm = -arm_swing * phase
+        up = bob if f in (0.25, 0.75) else 0
+        keys.append((f * length, pose((lean, 0, 0), (0, up, 0), ((leg, 0, 0), (-leg, 0, 0)),
+                                      ((arm, 0, arms_out), (-arm, 0, -arms_out)))))
+    # Between the extremes the limbs pass straight down.
+    return [k if i % 2 == 0 else (k[0], dict(k[1], LegL=(0, 0, 0), LegR=(0, 0, 0), ArmL=(0, 0, arms_out),
+                                                ArmR=(0, 0, -arms_out)))
+            for i, k in enumerate(keys)]
+
+
+def fall(length, back, lands_at, end_arms, end_legs, flail_arms, bend_legs):
+    """Knocked off the feet onto the back: a jolt, the arms thrown up, the body tipping over
+    and coming to rest `lands_at` metres behind (negative: toward its back)."""
+    return [
+        (0.0, pose()),
+        (0.25 * length, pose((-back * 0.2, 0, 6), (0, 0.12, lands_at * 0.3), arms=flail_arms)),
+        (0.5 * length, pose((-back * 0.6, 0, 4), (0, 0.22, lands_at * 0.7), legs=bend_legs, arms=flail_arms)),
+        (0.8 * length, pose((-back * 1.05, 0, 2), (0, 0.16, lands_at * 0.98), legs=end_legs, arms=end_arms)),
+        (length, pose((-back, 0, 0), (0, 0.13, lands_at), legs=end_legs, arms=end_arms)),
+    ]
+
+
+def people_clips():
+    fallen_arms = ((-20, 0, -35), (-10, 0, 30))
+    fallen_legs = ((0, 0, -8), (-25, 0, 6))
+    return {
+        "stand": [(0, pose()), (0.1, pose())],
+        "idle": [(0, pose(arms=((0, 0, 4), (0, 0, -4)))), (1.0, pose((1, 0, 0), (0, 0.01, 0), arms=((2, 0, 6), (2, 0, -6)))),
+                 (2.0, pose(arms=((0, 0, 4), (0, 0, -4))))],
+        "walk": gait(1.0, 28, 22, 0.04, lean=2, arms_out=3),
+        "run": gait(0.6, 45, 50, 0.08, lean=12, arms_out=6),
+        "stumble": fall(0.9, 90, -1.0, fallen_arms, fallen_legs, ((-150, 0, -20), (-150, 0, 20)),
+                        ((-40, 0, 0), (-20, 0, 0))),
+        "GotShot": fall(0.8, 90, -1.0, ((-170, 0, -40), (-150, 0, 45)), ((8, 0, -6), (20, 0, 6)),
+                        ((-160, 0, -25), (-160, 0, 25)), ((30, 0, 0), (10, 0, 0))),
+        # Lying hurt: on the back, one knee drawn up, a hand to the wound, breathing.
+        "fallen": [(0, pose((-90, 0, 0), (0, 0.13, -1.0), fallen_legs, fallen_arms)),
+                   (2.0, pose((-90, 0, 0), (0, 0.14, -1.0), fallen_legs, ((-24, 0, -33), (-12, 0, 30)))),
+                   (4.0, pose((-90, 0, 0), (0, 0.13, -1.0), fallen_legs, fallen_arms))],
+        "lie": [(0, pose((-90, 0, 0), (0, 0.13, 0), ((0, 0, -6), (-35, 0, 4)), ((-15, 0, -30), (-60, 0, 20)))),
+                (1.5, pose((-90, 0, 0), (0, 0.14, 0), ((0, 0, -6), (-42, 0, 4)), ((-25, 0, -28), (-64, 0, 20)))),
+                (3.0, pose((-90, 0, 0), (0, 0.13, 0), ((0, 0, -6), (-35, 0, 4)), ((-15, 0, -30), (-60, 0, 20))))],
+    }
+
+
+def engine_pose(rot):
+    """Engine Euler degrees (applied Z, then X, then Y) to the rig bone's quaternion (w, x, y,
+    z): the engine's own product, then mirrored in X as the model is on its way in."""
+    def axis(angle, i):
+        h = math.radians(angle) / 2
+        v = [0.0, 0.0, 0.0]
+        v[i] = math.sin(h)
+        return (math.cos(h), *v)
+
+    def mul(a, b):
+        aw, ax, ay, az = a
+        bw, bx, by, bz = b
+        return (aw * bw - ax * bx - ay * by - az * bz, aw * bx + ax * bw + ay * bz - az * by,
+                aw * by - ax * bz + ay * bw + az * bx, aw * bz + ax * by - ay * bx + az * bw)
+
+    w, x, y, z = mul(mul(axis(rot[1], 1), axis(rot[0], 0)), axis(rot[2], 2))
+    return (w, x, -y, -z)
+
+
+def build_clips():
+    import bpy
+    kit.reset()
+    fps = bpy.context.scene.render.fps
+    arm = kit.rig(JOINTS, {b: "Body" for b in LIMBS})
+    for pb in arm.pose.bones:
+        # Keyed as quaternions: the exporter reads Euler curves in one order only.
+        pb.rotation_mode = "QUATERNION"
+    arm.animation_data_create()
+    for name, keys in people_clips().items():
+        action = bpy.data.actions.new(name)
+        arm.animation_data.action = action
+        last = {}
+        for t, p in keys:
+            for bone, value in p.items():
+                pb = arm.pose.bones[bone]
+                rot, at = value if bone == "Body" else (value, None)
+                q = engine_pose(rot)
+                # The shorter way from the key before.
+                if bone in last and sum(a * b for a, b in zip(q, last[bone])) < 0:
+                    q = tuple(-c for c in q)
+                last[bone] = q
+                pb.rotation_quaternion = q
+                pb.keyframe_insert("rotation_quaternion", frame=t * fps)
+                if at is not None:
+                    pb.location = (-at[0], at[1], at[2])
+                    pb.keyframe_insert("location", frame=t * fps)
+        for fc in action.fcurves:
+            for kp in fc.keyframe_points:
+                kp.interpolation = "BEZIER"
+        track = arm.animation_data.nla_tracks.new()
+        track.name = name
+        track.strips.new(name, 0, action)
+        track.mute = True
+        arm.animation_data.action = None
+    os.makedirs(OUT, exist_ok=True)
+    kit.export(os.path.join(OUT, "person_clips.glb"))
+
+
 if __name__ == "__main__":
     argv = sys.argv[sys.argv.index("--") + 1:] if "--" in sys.argv else []
-    for k in argv or list(OUTFITS):
-        build(k if k.startswith("person_") else "person_" + k)
+    if argv == ["clips"]:
+        build_clips()
+    else:
+        for k in argv or list(OUTFITS):
+            build(k if k.startswith("person_") else "person_" + k)
+        if not argv:
+            build_clips()

@@ -38,6 +38,9 @@ shot pigeon_level2 3.5 --level 2 --script "$here/pigeon.txt"
 shot forklift_level19 4.8 --level 19 --script "$here/forklift.txt"
 shot bike_switch_level10 3.3 --level 10 --script "$here/bike_switch.txt"
 shot flying_takeoff 27.75 --level 11 --script "$here/takeoff.txt"
+shot landing_level11 33.6 --level 11 --script "$here/landing.txt"
+shot bike_fire_level13 22.6 --level 13 --script "$here/bike_fire.txt"
+shot gotshot_level8 7.5 --level 8 --script "$here/gotshot.txt"
 shot fire_light 1.9 --level 9 --script "$here/fire_light.txt"
 # With the house banner, as a player meets these screens.
 for name in settings settings_controls settings_graphics settings_touch_layout; do

@@ -86,15 +86,22 @@ TEST_F(Frame, SceneLoadsReplaceAtEndOfFrameAsyncOneFrameLater) {
         built.push_back(name);
         s.createObject("From " + name);
     });
+    auto renders = [] { return std::count(Trace::events().begin(), Trace::events().end(), std::string("render")); };
     engine.loadScene("A");
     EXPECT_EQ(Scene::current(), scene) << "not before the end of the frame";
+    Trace::clear();
     frames(1);
     EXPECT_NE(Scene::current()->find("From A"), nullptr);
+    EXPECT_EQ(renders(), 0) << "the frame that ends in the switch is never seen, so it is not drawn";
+    frames(1);
+    EXPECT_EQ(renders(), 1);
     auto load = engine.loadSceneAsync("B");
+    Trace::clear();
     frames(1);
     EXPECT_FALSE(load->isDone);
     frames(1);
     EXPECT_TRUE(load->isDone);
+    EXPECT_EQ(renders(), 2) << "frames behind an asynchronous load go on drawing (a loading screen)";
     EXPECT_EQ(Scene::current()->name(), "B");
     EXPECT_EQ(built, (std::vector<std::string>{"A", "B"}));
 }

@@ -162,6 +162,15 @@ TEST_F(SceneLoad, ReloadCreatesEveryComponentAfresh) {
     EXPECT_EQ(componentAt<TestProbe>("Button")->targetAtAwake, "Manager");
     componentAt<Control>("Button")->tap();
     EXPECT_EQ(fresh->clicks, 1) << "the new binding points at the new scene";
+
+    // Parsed files are kept between loads, but an edited one (even the same length) is read anew.
+    write("scenes/parts/label.json", R"({"objects": [{"name": "Label", "components": [{"type": "TestProbe", "label": "aaa"}]}]})");
+    write("scenes/main.json", R"({"objects": [{"include": "scenes/parts/label.json"}]})");
+    load("main");
+    EXPECT_EQ(componentAt<TestProbe>("Label")->label, "aaa");
+    write("scenes/parts/label.json", R"({"objects": [{"name": "Label", "components": [{"type": "TestProbe", "label": "bbb"}]}]})");
+    load("main");
+    EXPECT_EQ(componentAt<TestProbe>("Label")->label, "bbb");
 }
 
 TEST_F(SceneLoad, EngineLoadSceneSwitchesAtTheEndOfTheFrame) {

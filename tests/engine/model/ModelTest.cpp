@@ -5,6 +5,7 @@
 #include "engine/core/Time.h"
 #include "engine/data/Assets.h"
 #include "engine/model/ModelData.h"
+#include "engine/model/ModelClips.h"
 #include "engine/model/ModelInstance.h"
 #include "engine/render/MeshRenderer.h"
 
@@ -281,4 +282,39 @@ TEST_F(ModelScene, AGraftDressesThePivotOfTheSameNameAndLeavesItsPlacement) {
     EXPECT_TRUE(pivot->getComponents<MeshRenderer>().empty());
     EXPECT_EQ(pivot->transform().childCount(), 0u);
     EXPECT_NE(body->transform().find("Leg/Tip"), nullptr);
+}
+
+// Clips alone, for a body whose pivots the scene owns: no node is built, the rig's own node
+// leaves the paths, and a looping clip turns the pivot of that name.
+TEST_F(ModelScene, ModelClipsHandsOverTheClipsWithoutNodesAndDropsTheRigFromThePaths) {
+    GameObject* body = scene->createObject("Body");
+    body->setActive(false);
+    auto* player = body->addComponent<ClipPlayer>();
+    GameObject* tip = scene->createObject("Tip", body);
+    auto* clips = body->addComponent<ModelClips>();
+    clips->model = "arm.glb";
+    clips->root = "Arm";
+    clips->loopClips = {"wave"};
+    body->setActive(true);
+    EXPECT_EQ(clips->merged(), 1);
+    EXPECT_EQ(body->transform().childCount(), 1u) << "no nodes built";
+    const AnimationClip* c = player->clip("wave");
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(c->tracks.size(), 1u);
+    EXPECT_EQ(c->tracks[0].path, "Tip");
+    EXPECT_EQ(c->wrap, WrapMode::Loop);
+    player->play("wave");
+    frames(45);
+    EXPECT_GT((tip->transform().localRotation() * glm::vec3(0, 1, 0)).x, 0.5f) << "the pivot of that name turns";
+    frames(20);
+    EXPECT_TRUE(player->isPlaying("wave"));
+    EXPECT_LT((tip->transform().localRotation() * glm::vec3(0, 1, 0)).x, 0.5f) << "and starts over";
+
+    GameObject* broken = scene->createObject("Broken");
+    broken->setActive(false);
+    broken->addComponent<ClipPlayer>();
+    auto* none = broken->addComponent<ModelClips>();
+    none->model = "nothing.glb";
+    broken->setActive(true);
+    EXPECT_EQ(none->merged(), 0);
 }
