@@ -11,7 +11,7 @@ seconds=${1:-60}
 out="$IRONWING_ROOT/build/fuzz"
 
 cmake -S "$IRONWING_ROOT/fuzz" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build "$out" -j "$(ironwing_jobs)"
+ironwing_phase "fuzz build" cmake --build "$out" -j "$(ironwing_jobs)"
 
 # Seeds: the shipped files of each kind (a corpus only grows: earlier finds are kept).
 seed() {

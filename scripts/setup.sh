@@ -38,6 +38,30 @@ ironwing_jobs() {
   echo "$n"
 }
 
+# ironwing_cpu_seconds: sets IRONWING_CPU to the processor seconds used so far by this shell's
+# finished child processes (`times` is a builtin: called here, not in a $(...) subshell, it sees them).
+ironwing_cpu_seconds() {
+  local f
+  f=$(mktemp)
+  times >"$f"
+  IRONWING_CPU=$(awk 'NR == 2 { s = 0; for (i = 1; i <= 2; i++) { split($i, a, "m"); sub("s", "", a[2]); s += a[1] * 60 + a[2] } print s }' "$f")
+  rm -f "$f"
+}
+
+# ironwing_phase NAME COMMAND...: runs COMMAND and says how long it took, in real and in processor
+# time (all its processes), so a slow phase shows in any log.
+ironwing_phase() {
+  local name=$1 t0=$SECONDS c0 rc=0
+  shift
+  ironwing_cpu_seconds
+  c0=$IRONWING_CPU
+  "$@" || rc=$?
+  ironwing_cpu_seconds
+  awk -v n="$name" -v w=$((SECONDS - t0)) -v a="$c0" -v b="$IRONWING_CPU" \
+    'BEGIN { printf "time: %-14s %5d s real, %6.0f s processor\n", n, w, b - a }' >&2
+  return $rc
+}
+
 # ironwing_build DIR TYPE [extra cmake args...]
 ironwing_build() {
   local dir=$1 type=$2
