@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/render/Texture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -67,6 +68,33 @@ ui::Text* label(Scene& s, GameObject* parent, const char* name, const std::strin
     t->alignment = align;
     t->color = c;
     return t;
+}
+
+// The close mark, painted once: two diagonal strokes with soft edges, white so the image's
+// colour tints it. A letter "X" would change with the font; the game's icons are images.
+std::shared_ptr<Texture> closeCross() {
+    static std::shared_ptr<Texture> tex = [] {
+        constexpr int kSize = 64;
+        constexpr float kHalfStroke = 4.0f, kInset = 19.0f;
+        std::vector<uint8_t> rgba(kSize * kSize * 4, 255);
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                glm::vec2 p{x + 0.5f, y + 0.5f};
+                float d = 1e9f;
+                for (glm::vec2 dir : {glm::vec2(1, 1), glm::vec2(1, -1)}) {
+                    glm::vec2 a = glm::vec2(kSize * 0.5f) - dir * (kSize * 0.5f - kInset);
+                    glm::vec2 b = glm::vec2(kSize * 0.5f) + dir * (kSize * 0.5f - kInset);
+                    float t = glm::clamp(glm::dot(p - a, b - a) / glm::dot(b - a, b - a), 0.0f, 1.0f);
+                    d = std::min(d, glm::length(p - (a + t * (b - a))));
+                }
+                rgba[(y * kSize + x) * 4 + 3] = static_cast<uint8_t>(255.0f * glm::clamp(kHalfStroke + 0.5f - d, 0.0f, 1.0f));
+            }
+        auto t = std::make_shared<Texture>(kSize, kSize, std::move(rgba));
+        t->name = "ads_close_cross";
+        t->repeat = false;
+        return t;
+    }();
+    return tex;
 }
 
 glm::vec2 bannerAnchor(int position) {
@@ -427,7 +455,9 @@ void DemoAdService::buildOverlay(Scene& s) {
     auto closeButton = [&](GameObject* o, glm::vec2 cardSize) {
         GameObject* close = node(s, "Close", o, at({0.5f, 0.5f}, {1, 1}, cardSize * 0.5f - glm::vec2(18), {88, 88}));
         hookButton(close, {1, 1, 1, 0.16f}, 44, [this] { closeCard(); });
-        label(s, close, "Label", "X", 46, FontStyle::Bold, TextAnchor::MiddleCenter, kWhite, fill());
+        ui::Image* cross = panel(node(s, "Cross", close, fill()), kWhite, 0);
+        cross->sprite = closeCross();
+        cross->raycastTarget = false; // the tap belongs to the button under it
     };
 
     {

@@ -5,6 +5,7 @@
 #include "engine/core/OpenUrl.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/render/Texture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -168,6 +169,16 @@ TEST_F(DemoAds, InterstitialClosesAtOnceAndCoversTheGame) {
     ui.pointerUp(0, centre);
     EXPECT_EQ(fired, 0);
     EXPECT_EQ(ads.cardPlacement(), 5);
+
+    // The close mark is a painted image: solid on its strokes, clear in its corners; the tap on
+    // it reaches the button.
+    GameObject* cross = find("/DemoAds/Interstitial/Close/Cross");
+    ASSERT_NE(cross, nullptr);
+    const auto& sprite = cross->getComponent<ui::Image>()->sprite;
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->pixel(sprite->width() / 2, sprite->height() / 2).a, 255);
+    EXPECT_EQ(sprite->pixel(2, 2).a, 0);
+    EXPECT_EQ(sprite->pixel(sprite->width() / 2, 4).a, 0);
 
     ui::Rect close = rectOf("/DemoAds/Interstitial/Close");
     ui.pointerDown(0, close.center());
