@@ -176,6 +176,7 @@ struct Run {
     bool screenshotTaken = false;
     int exitCode = 0;
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point buildStarted; // of the last scene load
 
     // A window when playing; an invisible offscreen one for a headless screenshot; else none.
     bool openWindow() {
@@ -400,9 +401,13 @@ struct Run {
             if (++g_figures.frames == 1) g_figures.startToFirstFrameMs = ms(clock::now() - entered);
             if (switchFrameMs >= 0) {
                 g_figures.sceneSwitchMs.push_back(switchFrameMs + took);
+                g_figures.firstFrameMs.push_back(took);
                 switchFrameMs = -1;
             }
-            if (sceneLoads.count != loads) switchFrameMs = took;
+            if (sceneLoads.count != loads) {
+                switchFrameMs = took;
+                g_figures.sceneLoadMs.push_back(ms(clock::now() - buildStarted));
+            }
             loads = sceneLoads.count;
         }
         g_figures.loopSeconds = std::chrono::duration<double>(clock::now() - loopStart).count();
@@ -505,8 +510,18 @@ int runGame(const Options& options) {
     run.engine.addSystem(run.ui.get());
     if (run.renderer) run.engine.addSystem(run.renderer.get());
 
-    run.engine.setSceneBuilder([](Scene& s, const std::string& name) { SceneLoader::loadScene(s, name); });
-    applyGameState(o);
+    run.engine.setSceneBuilder([&run](Scene& s, const std::string& name) {
+        run.buildStarted = std::chrono::steady_clock::now();
+        SceneLoader::loadScene(s, name);
+    });
+    // Played in a window, a first launch starts at the preset for the renderer it finds; a
+    // headless run keeps the fixed default, so its screenshots do not depend on the machine.
+    if (!o.headless && run.renderer) {
+        const std::string renderer = glText(GL_RENDERER);
+        if (auto q = game::applyStartingPreset(renderer))
+            log::info("graphics: no stored quality; starting at {} for the renderer '{}'", GraphicsSettings::name(*q), renderer);
+    }
+    applyGameState(o); // --quality and --render-scale over both
     if (run.replay) {
         try {
             run.replay->prepare(run.engine);

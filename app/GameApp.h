@@ -18,8 +18,12 @@ struct RunFigures {
     double loopCpuSeconds = 0;      // processor time of the whole process during the loop
     double gameSeconds = 0;         // game time the loop covered
     int frames = 0;
-    // Each scene switch after the first scene: the frame that switched plus the next one.
+    // Each scene switch after the first scene: the frame that switched plus the next one; of
+    // that, the load itself (from the new scene's build to the end of its frame) and the next
+    // frame, the first one of the new scene.
     std::vector<double> sceneSwitchMs;
+    std::vector<double> sceneLoadMs;
+    std::vector<double> firstFrameMs;
 };
 const RunFigures& lastRunFigures();
 

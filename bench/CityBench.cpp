@@ -7,6 +7,7 @@
 #include "engine/data/SceneLoader.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Window.h"
+#include "engine/render/GraphicsSettings.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "app/demo/CityPreview.h"
@@ -108,6 +109,8 @@ void BM_CityFrame(benchmark::State& state) {
         return;
     }
     useAssets();
+    // The figures were always taken at high; the preset is named so they keep meaning that.
+    GraphicsSettings::set(GraphicsSettings::forPreset(GraphicsSettings::Quality::High));
     Time::reset();
     Engine engine;
     PhysicsWorld physics;

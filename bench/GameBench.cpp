@@ -2,6 +2,7 @@
 // unless a benchmark says otherwise. Each iteration is one run in a fresh data folder.
 #include "app/CommandLine.h"
 #include "app/GameApp.h"
+#include "engine/render/GraphicsSettings.h"
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -76,17 +77,21 @@ void BM_LevelSimulated(benchmark::State& state) {
 BENCHMARK(BM_LevelSimulated)->Arg(0)->Arg(6)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Pause -> restart -> first frame of play, several times in one run of level 0 (the pause
-// button shows once the objective is taken); the mean and the slowest of the switches. Arg 1
-// renders in a window (SDL's offscreen driver on llvmpipe).
+// button shows once the objective is taken); the mean and the slowest of the switches, and of
+// those the switch itself and the first frame of play. Arg 0 is headless; 1 renders in a window
+// (SDL's offscreen driver on llvmpipe) at the high preset, 2 in a window at the preset the game
+// picks itself on a first launch on this machine (the label names it).
 void BM_LevelRestart(benchmark::State& state) {
+    using GS = GraphicsSettings;
     const bool window = state.range(0) != 0;
+    const bool ownPick = state.range(0) == 2;
     const size_t restarts = window ? 3 : 5;
     std::string script = "wait 1\ntap /Consent/Dialog/Panel/YesButton\n";
     for (size_t i = 0; i < restarts; ++i)
         script += "wait 10.5\ntap /HUD/Dialogs/ObjectiveDialog/Panel/OkButton\nwait 0.3\ntap /HUD/TopBar/PauseButton\nwait-frames 2\n"
                   "tap /HUD/Dialogs/PauseDialog/Panel/RestartButton\n";
     script += "wait 1\n";
-    double mean = 0, worst = 0;
+    double mean = 0, worst = 0, loadMs = 0, firstFrameMs = 0;
     size_t switches = 0;
     for (auto _ : state) {
         Folder f;
@@ -95,9 +100,11 @@ void BM_LevelRestart(benchmark::State& state) {
         if (window) {
             ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
             o.headless = false;
+            if (!ownPick) o.quality = GS::Quality::High;
         }
         if (app::runGame(o) != 0) state.SkipWithError("the run failed");
-        const auto& ms = app::lastRunFigures().sceneSwitchMs;
+        const app::RunFigures& figures = app::lastRunFigures();
+        const auto& ms = figures.sceneSwitchMs;
         switches = ms.size();
         double sum = 0;
         worst = 0;
@@ -106,13 +113,23 @@ void BM_LevelRestart(benchmark::State& state) {
             worst = std::max(worst, m);
         }
         mean = ms.empty() ? 0 : sum / static_cast<double>(ms.size());
+        auto meanOf = [](const std::vector<double>& v) {
+            double t = 0;
+            for (double x : v) t += x;
+            return v.empty() ? 0.0 : t / static_cast<double>(v.size());
+        };
+        loadMs = meanOf(figures.sceneLoadMs);
+        firstFrameMs = meanOf(figures.firstFrameMs);
     }
     if (switches != restarts) state.SkipWithError("a restart did not happen");
     state.counters["restart_ms"] = mean;
     state.counters["slowest_ms"] = worst;
-    state.SetLabel(window ? "window" : "headless");
+    state.counters["load_ms"] = loadMs;
+    state.counters["first_frame_ms"] = firstFrameMs;
+    state.SetLabel(window ? std::string("window, ") + GS::name(GS::current().quality) + (ownPick ? " (the game's own pick)" : "")
+                          : std::string("headless"));
 }
-BENCHMARK(BM_LevelRestart)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LevelRestart)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // From entering the game to the end of the first frame of the main menu, the splash skipped.
 void BM_StartToMenu(benchmark::State& state) {

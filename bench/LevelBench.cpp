@@ -57,8 +57,9 @@ double runFrames(int64_t frames, std::optional<iw::GraphicsSettings::Quality> qu
 void BM_Level0Frame(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     for (auto _ : state) {
-        const double shortRun = runFrames(60);
-        const double longRun = runFrames(300);
+        // At high, as the figure has always been taken, whatever preset a start picks.
+        const double shortRun = runFrames(60, iw::GraphicsSettings::Quality::High);
+        const double longRun = runFrames(300, iw::GraphicsSettings::Quality::High);
         state.SetIterationTime((longRun - shortRun) / 240.0);
     }
 }

@@ -136,9 +136,20 @@ void cityFrame(benchmark::State& state, int boxes, int animated, int particles, 
     gl.renderer->setInstancing(true);
 }
 
-void BM_City5000Boxes(benchmark::State& s) { cityFrame(s, 5000, 0, 0, true); }
-void BM_City5000BoxesNoInstancing(benchmark::State& s) { cityFrame(s, 5000, 0, 0, false); }
-void BM_City3000With50AnimatedAnd300Particles(benchmark::State& s) { cityFrame(s, 3000, 50, 300, true); }
+// The frame figures were always taken at high; the preset is named so they keep meaning that.
+void atHigh() { GraphicsSettings::set(GraphicsSettings::forPreset(GraphicsSettings::Quality::High)); }
+void BM_City5000Boxes(benchmark::State& s) {
+    atHigh();
+    cityFrame(s, 5000, 0, 0, true);
+}
+void BM_City5000BoxesNoInstancing(benchmark::State& s) {
+    atHigh();
+    cityFrame(s, 5000, 0, 0, false);
+}
+void BM_City3000With50AnimatedAnd300Particles(benchmark::State& s) {
+    atHigh();
+    cityFrame(s, 3000, 50, 300, true);
+}
 
 BENCHMARK(BM_City5000Boxes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_City5000BoxesNoInstancing)->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -1,6 +1,7 @@
 #include "engine/render/GraphicsSettings.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 namespace iw {
@@ -61,6 +62,15 @@ GraphicsSettings GraphicsSettings::clamped() const {
 }
 
 GraphicsSettings GraphicsSettings::forPreset(Quality q) { return forPreset(q, GraphicsSettings{}); }
+
+GraphicsSettings::Quality GraphicsSettings::presetForRenderer(std::string_view renderer) {
+    std::string lower(renderer);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    // Whole driver names only: a GPU driver may name LLVM too ("AMD Radeon ..., LLVM 15").
+    for (const char* software : {"llvmpipe", "softpipe", "swrast", "swiftshader"})
+        if (lower.find(software) != std::string::npos) return Quality::Low;
+    return Quality::High;
+}
 
 const char* GraphicsSettings::name(Quality q) {
     switch (q) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace iw {
 
@@ -35,6 +36,11 @@ struct GraphicsSettings {
     // Ranges enforced: scale 0.5–1, density 0–1, view distance 0 or 100–10000, detail distance 0
     // or 20–10000, cap one of 0/30/60 (else 60).
     GraphicsSettings clamped() const;
+
+    // The preset a first launch starts at on the renderer GL_RENDERER names: low on a software
+    // rasteriser (llvmpipe, softpipe, swrast, SwiftShader), where every pixel costs processor
+    // time, high on anything else. A stored choice or --quality is applied over it.
+    static Quality presetForRenderer(std::string_view renderer);
 
     static const char* name(Quality q);        // "low", "medium", "high"
     static bool parse(const std::string& s, Quality& out);

@@ -55,6 +55,14 @@ void storeGraphics(const GraphicsSettings& s) {
 
 void applyStoredGraphics() { GraphicsSettings::set(storedGraphics()); }
 
+std::optional<GraphicsSettings::Quality> applyStartingPreset(std::string_view renderer) {
+    GraphicsSettings::Quality stored{};
+    if (KeyValueStore::hasGlobal() && GraphicsSettings::parse(KeyValueStore::global().getString(kQualityKey, ""), stored)) return std::nullopt;
+    const GraphicsSettings::Quality q = GraphicsSettings::presetForRenderer(renderer);
+    GraphicsSettings::set(GraphicsSettings::forPreset(q, GraphicsSettings::current()));
+    return q;
+}
+
 void GraphicsPanel::awake() {
     using namespace optionsui;
     GameObject* p = panel.get();

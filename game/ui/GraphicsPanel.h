@@ -2,6 +2,9 @@
 #include "engine/core/Component.h"
 #include "engine/render/GraphicsSettings.h"
 
+#include <optional>
+#include <string_view>
+
 namespace iw::ui {
 class Button;
 class Slider;
@@ -14,6 +17,10 @@ namespace iw::game {
 GraphicsSettings storedGraphics();
 void storeGraphics(const GraphicsSettings& s);
 void applyStoredGraphics();
+// A first launch, or a store without a valid quality choice, starts at the preset made for the
+// renderer in use (GraphicsSettings::presetForRenderer); the player's stored choice wins.
+// Returns the preset applied, none when the stored choice stands.
+std::optional<GraphicsSettings::Quality> applyStartingPreset(std::string_view renderer);
 
 // The graphics panel of the settings: quality preset, render scale, frame-rate cap, vsync.
 // Each choice applies at once through GraphicsSettings and is stored with the saves.

@@ -4,6 +4,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/platform/Window.h"
+#include "engine/render/GraphicsSettings.h"
+#include "engine/store/KeyValueStore.h"
 #include "kits/ads/AdService.h"
 #include "kits/analytics/AnalyticsSink.h"
 
@@ -13,6 +16,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <epoxy/gl.h>
 
 namespace iw::app {
 namespace {
@@ -208,6 +212,42 @@ TEST_F(RunGame, ARestartedLevelIsMadeAsAFreshStart) {
     std::string where;
     for (const auto& d : diff) where += d["path"].get<std::string>() + " -> " + d.value("value", nlohmann::json()).dump() + "\n";
     EXPECT_TRUE(diff.empty()) << diff.size() << " differences:\n" << where;
+}
+
+// In a window the start picks the preset for the renderer it finds; --quality and a stored
+// choice are applied over that pick, whatever order the start does its work in.
+TEST_F(RunGame, AWindowStartsAtTheRenderersPresetUnlessToldOtherwise) {
+    std::string renderer, why;
+    {
+        auto probe = Window::tryOffscreen(64, 64, &why);
+        if (!probe) GTEST_SKIP() << "no GL context: " << why;
+        renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    }
+    const GraphicsSettings saved = GraphicsSettings::current();
+    using Q = GraphicsSettings::Quality;
+    struct Case {
+        const char* what;
+        const char* stored;
+        std::optional<Q> flag;
+        Q expected;
+    } cases[] = {
+        {"first launch", nullptr, std::nullopt, GraphicsSettings::presetForRenderer(renderer)},
+        {"--quality medium", nullptr, Q::Medium, Q::Medium},
+        {"stored high", "high", std::nullopt, Q::High},
+        {"stored low, --quality high", "low", Q::High, Q::High},
+    };
+    o.headless = false;
+    o.frames = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir / "data");
+        if (c.stored) KeyValueStore(dir / "data").setString("graphicsQuality", c.stored);
+        o.quality = c.flag;
+        GraphicsSettings::set(GraphicsSettings::forPreset(c.expected == Q::High ? Q::Low : Q::High)); // not the answer
+        ASSERT_EQ(runGame(o), 0);
+        EXPECT_EQ(GraphicsSettings::current().quality, c.expected) << "renderer '" << renderer << "'";
+    }
+    GraphicsSettings::set(saved);
 }
 
 } // namespace

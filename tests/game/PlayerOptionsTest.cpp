@@ -430,6 +430,41 @@ TEST_F(PlayerOptions, StoredGraphicsOutOfRangeAreBroughtIntoRange) {
     EXPECT_FLOAT_EQ(storedGraphics().renderScale, 0.5f);
 }
 
+// A first launch starts at the renderer's preset; a valid stored choice stands, and what else
+// the store holds (render scale, cap) is kept under the picked preset.
+TEST_F(PlayerOptions, AFirstLaunchStartsAtThePresetForItsRenderer) {
+    using Q = GraphicsSettings::Quality;
+    struct Case {
+        const char* what;
+        const char* stored; // graphicsQuality in the store, null: none
+        const char* renderer;
+        Q expected;
+        bool picked;
+    } cases[] = {
+        {"first launch on llvmpipe", nullptr, "llvmpipe (LLVM 15.0.6, 256 bits)", Q::Low, true},
+        {"first launch on a GPU", nullptr, "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", Q::High, true},
+        {"stored high on llvmpipe", "high", "llvmpipe (LLVM 15.0.6, 256 bits)", Q::High, false},
+        {"stored medium on a GPU", "medium", "NVIDIA GeForce RTX 3060/PCIe/SSE2", Q::Medium, false},
+        {"a broken stored value is no choice", "ultra", "llvmpipe (LLVM 15.0.6, 256 bits)", Q::Low, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KeyValueStore& s = KeyValueStore::global();
+        s.deleteKey("graphicsQuality");
+        if (c.stored) s.setString("graphicsQuality", c.stored);
+        s.setFloat("renderScale", 0.7f);
+        GraphicsSettings::set(GraphicsSettings{});
+        applyStoredGraphics();
+        EXPECT_EQ(applyStartingPreset(c.renderer).has_value(), c.picked);
+        const GraphicsSettings& g = GraphicsSettings::current();
+        EXPECT_EQ(g.quality, c.expected);
+        EXPECT_EQ(g, GraphicsSettings::forPreset(c.expected, g)) << "the preset's switches, not only its name";
+        EXPECT_FLOAT_EQ(g.renderScale, 0.7f);
+        // The pick is not a choice: only the player's own is stored.
+        EXPECT_EQ(s.getString("graphicsQuality", ""), c.stored ? c.stored : "");
+    }
+}
+
 // ---- keeping the screen awake ------------------------------------------------------------
 
 TEST_F(PlayerOptions, TheScreenStaysAwakeOnlyWhileTheHudIsOn) {

@@ -494,6 +494,25 @@ TEST_F(Render, OverlaysDrawOverTheSceneAndTheFadeInOrder) {
 }
 
 
+// The software rasterisers by their GL_RENDERER names; every other renderer, GPUs whose
+// driver names LLVM included, starts at high.
+TEST(GraphicsPresetForRenderer, SoftwareRasterisersStartLowEverythingElseHigh) {
+    using Q = GraphicsSettings::Quality;
+    const std::pair<const char*, Q> cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", Q::Low},
+        {"softpipe", Q::Low},
+        {"Mesa X11 swrast", Q::Low},
+        {"Google SwiftShader", Q::Low},
+        {"LLVMPIPE", Q::Low},
+        {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)", Q::High},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", Q::High},
+        {"NVIDIA GeForce RTX 3060/PCIe/SSE2", Q::High},
+        {"", Q::High},
+    };
+    for (const auto& [renderer, expected] : cases)
+        EXPECT_EQ(GraphicsSettings::presetForRenderer(renderer), expected) << "'" << renderer << "'";
+}
+
 // Keeps the process-wide graphics settings as they were for the tests after this one.
 struct SettingsGuard {
     GraphicsSettings saved = GraphicsSettings::current();
