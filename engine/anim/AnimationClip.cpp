@@ -54,12 +54,14 @@ ClipTrack readTrack(const json& j, const std::string& where) {
     if (!j.contains("keys") || !j["keys"].is_array() || j["keys"].empty())
         throw FieldError(where + "\"keys\" must be a non-empty list of [time, value]");
     float last = -1.0f;
-    for (size_t i = 0; i < j["keys"].size(); ++i) {
-        const json& k = j["keys"][i];
-        std::string at = where + "keys[" + std::to_string(i) + "]: ";
-        if (!k.is_array() || k.size() != 2 || !k[0].is_number()) throw FieldError(at + "expected [time, value]");
+    const json& keys = j["keys"];
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const json& k = keys[i];
+        // Every level load reads these keys: the text of a key's place is made only for a message.
+        auto at = [&] { return where + "keys[" + std::to_string(i) + "]: "; };
+        if (!k.is_array() || k.size() != 2 || !k[0].is_number()) throw FieldError(at() + "expected [time, value]");
         float time = k[0].get<float>();
-        if (time < 0.0f || time < last) throw FieldError(at + "key times must be ascending and not negative");
+        if (time < 0.0f || time < last) throw FieldError(at() + "key times must be ascending and not negative");
         last = time;
         t.times.push_back(time);
         try {
@@ -74,7 +76,7 @@ ClipTrack readTrack(const json& j, const std::string& where) {
                 else t.vecs.push_back(v);
             }
         } catch (const FieldError& e) {
-            throw FieldError(at + e.what());
+            throw FieldError(at() + e.what());
         }
     }
     return t;

@@ -7,12 +7,16 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace iw {
 namespace {
+// Looked up for every component a scene file adds and every field it sets, and for each base
+// on the way: hashed, since ordered maps compared names over the whole registry.
 struct Tables {
-    std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> byName;
-    std::map<std::type_index, TypeInfo*> byType;
+    std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> byName; // owns, in name order
+    std::unordered_map<std::string_view, const TypeInfo*> named;         // keys are the owned names
+    std::unordered_map<std::type_index, TypeInfo*> byType;
 };
 Tables& tables() {
     static Tables t;
@@ -26,14 +30,15 @@ TypeInfo& TypeRegistry::add(TypeInfo info) {
     auto owned = std::make_unique<TypeInfo>(std::move(info));
     TypeInfo* p = owned.get();
     t.byType[p->cppType] = p;
+    t.named.emplace(p->name, p);
     t.byName.emplace(p->name, std::move(owned));
     return *p;
 }
 
 const TypeInfo* TypeRegistry::find(std::string_view name) {
     auto& t = tables();
-    auto it = t.byName.find(name);
-    return it == t.byName.end() ? nullptr : it->second.get();
+    auto it = t.named.find(name);
+    return it == t.named.end() ? nullptr : it->second;
 }
 
 const TypeInfo* TypeRegistry::find(std::type_index type) {

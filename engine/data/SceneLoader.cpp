@@ -215,7 +215,7 @@ private:
     GameObject* buildObject(const json& node, GameObject* parent, Source& src, const Slot& slot, bool instanceRoot) {
         const Keys keys = scanKeys(node, kObjectKeys, src, slot);
         if (!keys[kName]) fail(src.file, slot.label(), {}, {}, "object without a \"name\"");
-        GameObject* o = make(readName(*keys[kName], src, slot.label()), parent);
+        GameObject* o = make(readName(*keys[kName], src, [&] { return slot.label(); }), parent);
         if (instanceRoot && !src.instanceRoot) src.instanceRoot = o;
         applyProperties(*o, keys, src);
         if (keys[kComponents]) addComponents(*o, *keys[kComponents], src);
@@ -229,11 +229,11 @@ private:
     }
 
     void buildInclude(const json& node, GameObject* parent, Source& src, const Slot& slot) {
-        const std::string where = slot.label();
+        auto where = [&] { return slot.label(); };
         for (auto& [k, v] : node.items())
-            if (k != "include") fail(src.file, where, {}, shownKey(k), "an include takes no other keys");
+            if (k != "include") fail(src.file, where(), {}, shownKey(k), "an include takes no other keys");
         const json& path = node["include"];
-        if (!path.is_string()) fail(src.file, where, {}, "include", "expected an asset path, got " + jsonKind(path));
+        if (!path.is_string()) fail(src.file, where(), {}, "include", "expected an asset path, got " + jsonKind(path));
         const std::string file = path.get<std::string>();
         enterFile(file, src, where, "include");
         std::shared_ptr<const json> doc;
@@ -241,7 +241,7 @@ private:
             doc = sceneDocument(file);
         } catch (const SceneError& e) {
             if (e.where().line > 0) throw; // a syntax error is best reported in the included file itself
-            fail(src.file, where, {}, "include", e.detail());
+            fail(src.file, where(), {}, "include", e.detail());
         }
         const json& objects = sceneObjects(*doc, file);
         Source inc{file, nullptr};
@@ -250,22 +250,25 @@ private:
     }
 
     GameObject* buildInstance(const json& node, GameObject* parent, Source& src, const Slot& slot, bool instanceRoot) {
-        std::string where = slot.label();
-        if (auto n = node.find("name"); n != node.end() && n->is_string())
-            where = (parent ? parent->path() + "/" : std::string()) + n->get<std::string>();
+        // Made only for a message: building the text for every instance cost more than the instance.
+        auto where = [&] {
+            if (auto n = node.find("name"); n != node.end() && n->is_string())
+                return (parent ? parent->path() + "/" : std::string()) + n->get<std::string>();
+            return slot.label();
+        };
         const Keys keys = scanKeys(node, kInstanceKeys, src, where);
         const json& path = *keys[kPrefab];
-        if (!path.is_string()) fail(src.file, where, {}, "prefab", "expected an asset path, got " + jsonKind(path));
+        if (!path.is_string()) fail(src.file, where(), {}, "prefab", "expected an asset path, got " + jsonKind(path));
         const std::string file = path.get<std::string>();
         enterFile(file, src, where, "prefab");
         std::shared_ptr<const json> doc;
         try {
             doc = prefabDocument(file);
         } catch (const AssetError& e) {
-            fail(src.file, where, {}, "prefab", e.what());
+            fail(src.file, where(), {}, "prefab", e.what());
         } catch (const SceneError& e) {
             if (e.where().line > 0) throw;
-            fail(src.file, where, {}, "prefab", e.detail());
+            fail(src.file, where(), {}, "prefab", e.detail());
         }
         Source inner{file, nullptr};
         GameObject* root = buildPrefabRoot(prefabRoot(*doc, file), parent, inner);
@@ -301,7 +304,7 @@ private:
             GameObject& target = t->gameObject();
             if (!changes.is_object())
                 fail(src.file, target.path(), {}, "overrides", "expected an object of changes, got " + jsonKind(changes));
-            const Keys keys = scanKeys(changes, kOverrideKeys, src, target.path());
+            const Keys keys = scanKeys(changes, kOverrideKeys, src, [&] { return target.path(); });
             applyProperties(target, keys, src);
             if (keys[kComponents]) overrideComponents(target, *keys[kComponents], src);
         }
@@ -329,11 +332,11 @@ private:
         if (!list.is_array()) fail(src.file, o.path(), {}, "components", "expected a list of components, got " + jsonKind(list));
         for (size_t i = 0; i < list.size(); ++i) {
             const json& node = list[i];
-            const std::string at = "[" + std::to_string(i) + "]: ";
+            auto at = [i] { return "[" + std::to_string(i) + "]: "; };
             if (!node.is_object())
-                fail(src.file, o.path(), {}, "components", at + "expected {\"type\": ...}, got " + jsonKind(node));
+                fail(src.file, o.path(), {}, "components", at() + "expected {\"type\": ...}, got " + jsonKind(node));
             auto t = node.find("type");
-            if (t == node.end() || !t->is_string()) fail(src.file, o.path(), {}, "components", at + "missing \"type\"");
+            if (t == node.end() || !t->is_string()) fail(src.file, o.path(), {}, "components", at() + "missing \"type\"");
             const std::string& typeName = t->get_ref<const std::string&>();
             const TypeInfo* type = TypeRegistry::find(typeName);
             if (!type) fail(src.file, o.path(), typeName, {}, "unknown component type");
@@ -424,20 +427,23 @@ private:
         }
     }
 
-    std::string readName(const json& v, const Source& src, const std::string& where) {
+    // `where` makes the text of the entry's place, only for a message.
+    template <class Where>
+    std::string readName(const json& v, const Source& src, const Where& where) {
         if (!v.is_string() || v.get_ref<const std::string&>().empty())
-            fail(src.file, where, {}, "name", "expected a name, got " + jsonKind(v));
+            fail(src.file, where(), {}, "name", "expected a name, got " + jsonKind(v));
         const std::string& name = v.get_ref<const std::string&>();
         if (name.find('/') != std::string::npos)
-            fail(src.file, where, {}, "name", "\"" + name + "\" has a '/', which separates names in paths");
+            fail(src.file, where(), {}, "name", "\"" + name + "\" has a '/', which separates names in paths");
         return name;
     }
 
-    // `where` is a Slot or a path; its text is only made for a message.
+    // `where` is a Slot, a path or a function making one; its text is only made for a message.
     template <class Where>
     Keys scanKeys(const json& node, unsigned allowed, const Source& src, const Where& where) {
         auto label = [&] {
             if constexpr (std::is_same_v<Where, Slot>) return where.label();
+            else if constexpr (std::is_invocable_v<const Where&>) return std::string(where());
             else return std::string(where);
         };
         Keys keys;
@@ -459,12 +465,13 @@ private:
         return isDuplicateKey(k, &original) ? std::string(original) : k;
     }
 
-    void enterFile(const std::string& file, const Source& src, const std::string& where, const char* key) {
+    template <class Where>
+    void enterFile(const std::string& file, const Source& src, const Where& where, const char* key) {
         std::string norm = normalised(file);
         if (std::find(files_.begin(), files_.end(), norm) != files_.end()) {
             std::string chain;
             for (auto& f : files_) chain += f + " -> ";
-            fail(src.file, where, {}, key, std::string(key) + " cycle: " + chain + norm);
+            fail(src.file, where(), {}, key, std::string(key) + " cycle: " + chain + norm);
         }
         files_.push_back(std::move(norm));
     }
