@@ -130,7 +130,7 @@ struct Parser {
             ->type_name("FILE");
         app.add_option("--at", o.screenshotAt, "game time of the screenshot (default 0: the first frame)")
             ->type_name("SECONDS")->check(number(0, true, kHuge, "a positive number"));
-        app.add_option("--quality", quality, "picture quality preset: low, medium or high (default: the settings screen's)")
+        app.add_option("--quality", quality, "picture quality preset: low, medium or high (default: the settings screen's, else by the renderer)")
             ->type_name("PRESET")->check(oneOf({"low", "medium", "high"}));
         app.add_option("--render-scale", renderScale, "draw the 3D at this fraction of the window, 0.5 to 1")
             ->type_name("F")->check(number(0.5, true, 1, "a fraction from 0.5 to 1"));

@@ -17,6 +17,9 @@ struct Tables {
     std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> byName; // owns, in name order
     std::unordered_map<std::string_view, const TypeInfo*> named;         // keys are the owned names
     std::unordered_map<std::type_index, TypeInfo*> byType;
+    // Every added component is looked up by its type_info; hashing a type_index hashes the
+    // type's whole mangled name, the object's address is enough once it has been seen.
+    std::unordered_map<const std::type_info*, TypeInfo*> seen;
 };
 Tables& tables() {
     static Tables t;
@@ -45,6 +48,15 @@ const TypeInfo* TypeRegistry::find(std::type_index type) {
     auto& t = tables();
     auto it = t.byType.find(type);
     return it == t.byType.end() ? nullptr : it->second;
+}
+
+const TypeInfo* TypeRegistry::find(const std::type_info& type) {
+    auto& t = tables();
+    if (auto it = t.seen.find(&type); it != t.seen.end()) return it->second;
+    auto it = t.byType.find(std::type_index(type));
+    if (it == t.byType.end()) return nullptr; // not kept: the type may be registered later
+    t.seen.emplace(&type, it->second);
+    return it->second;
 }
 
 std::vector<const TypeInfo*> TypeRegistry::all() {

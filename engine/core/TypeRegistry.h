@@ -49,6 +49,7 @@ public:
     static TypeInfo& add(TypeInfo info);
     static const TypeInfo* find(std::string_view name);
     static const TypeInfo* find(std::type_index type);
+    static const TypeInfo* find(const std::type_info& type); // the same, faster for a type seen before
     static std::vector<const TypeInfo*> all();
 };
 
