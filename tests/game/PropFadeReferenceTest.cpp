@@ -36,6 +36,12 @@ protected:
         box("Ground", {0, -0.5f, 0}, {100, 1, 100});
         box("Wall", {12, 4, 6}, {1, 8, 10});
 
+        // Small enough to lie wholly before the near plane, or wholly past the slice's depth.
+        speck = scene->createObject("Speck");
+        speck->setTag("Prop");
+        speck->addComponent<BoxCollider>()->size = glm::vec3(0.08f);
+        speck->transform().setPosition({500, 0, 500});
+        posts.push_back(speck);
         for (int i = 0; i < 40; ++i) {
             GameObject* p = scene->createObject("Post " + std::to_string(i));
             p->setTag("Prop");
@@ -102,10 +108,18 @@ protected:
         fade->fadeTime = 0.0f; // faded exactly while blocking
     }
 
-    void place(glm::vec3 cameraAt, glm::vec3 heroAt, glm::vec3 lookOffset = {0, 2, 0}) {
+    // The speck goes on the line to one look point: `at` metres from the lens, or (negative)
+    // that far short of the point; far off without a line.
+    void place(glm::vec3 cameraAt, glm::vec3 heroAt, glm::vec3 lookOffset = {0, 2, 0}, int speckLine = -1, float at = 0.0f) {
         hero->transform().setPosition(heroAt);
         cam->transform().setPosition(cameraAt);
         cam->transform().lookAt(heroAt + lookOffset);
+        glm::vec3 s(500, 0, 500);
+        if (speckLine >= 0) {
+            const glm::vec3 to = heroAt + glm::vec3(0, fade->lookHeights[static_cast<size_t>(speckLine)], 0) - cameraAt;
+            s = cameraAt + glm::normalize(to) * (at >= 0.0f ? at : glm::length(to) + at);
+        }
+        speck->transform().setPosition(s);
         Physics::syncTransforms();
     }
 
@@ -170,6 +184,7 @@ protected:
         EXPECT_EQ(fade->fadingCount(), want.size()) << where;
     }
 
+    GameObject* speck = nullptr;
     std::vector<GameObject*> posts;
     std::vector<std::pair<BoxCollider*, int>> merged;
     MeshRenderer* batch = nullptr;
@@ -183,6 +198,8 @@ protected:
 struct Placement {
     const char* name;
     glm::vec3 camera, hero, look;
+    int speckLine = -1;
+    float speckAt = 0.0f;
 };
 
 TEST_F(PropFadeReference, EveryPlacementFadesWhatTestingEachPropAndColliderWould) {
@@ -193,6 +210,10 @@ TEST_F(PropFadeReference, EveryPlacementFadesWhatTestingEachPropAndColliderWould
         {"hero inside the near plane", {0, 2.5f, -0.1f}, {0, 0, 0}, {0, 2.5f, 10}},
         // Looking up past the hero: its head lies beyond the slice's depth.
         {"looking up", {3, 0.5f, -6}, {0, 0, 0}, {0, 9, 0}},
+        // Something on a line but outside the slice: before the near plane, past the depth.
+        {"speck before the lens", {0, 3, -10}, {0, 0, 0}, {0, 2, 0}, 1, 0.15f},
+        {"speck past the depth", {3, 0.5f, -6}, {0, 0, 0}, {0, 9, 0}, 2, -0.3f},
+        {"speck inside the slice", {0, 3, -10}, {0, 0, 0}, {0, 2, 0}, 1, 5.0f},
         // The hero off to the side: the lines run outside the view.
         {"hero beside the view", {0, 3, -8}, {6, 0, 0}, {-12, 0, 8}},
         {"hero behind the camera", {0, 3, -8}, {0, 0, -14}, {0, 0, 20}},
@@ -214,9 +235,10 @@ TEST_F(PropFadeReference, EveryPlacementFadesWhatTestingEachPropAndColliderWould
     size_t fadedSomething = 0;
     for (size_t i = 0; i < cases.size(); ++i) {
         const Placement& c = cases[i];
-        place(c.camera, c.hero, c.look);
+        place(c.camera, c.hero, c.look, c.speckLine, c.speckAt);
         expectSameAsReference(std::string(c.name) + " (" + std::to_string(i) + ")");
         fadedSomething += faded().empty() ? 0 : 1;
+        if (c.speckLine >= 0) EXPECT_LT(fade->alphaOf(*speck), 1.0f) << c.name;
     }
     EXPECT_GT(fadedSomething, cases.size() / 2) << "the placements must put props in view";
 }
