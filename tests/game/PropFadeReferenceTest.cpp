@@ -238,7 +238,9 @@ TEST_F(PropFadeReference, EveryPlacementFadesWhatTestingEachPropAndColliderWould
         place(c.camera, c.hero, c.look, c.speckLine, c.speckAt);
         expectSameAsReference(std::string(c.name) + " (" + std::to_string(i) + ")");
         fadedSomething += faded().empty() ? 0 : 1;
-        if (c.speckLine >= 0) EXPECT_LT(fade->alphaOf(*speck), 1.0f) << c.name;
+        if (c.speckLine >= 0) {
+            EXPECT_LT(fade->alphaOf(*speck), 1.0f) << c.name;
+        }
     }
     EXPECT_GT(fadedSomething, cases.size() / 2) << "the placements must put props in view";
 }
