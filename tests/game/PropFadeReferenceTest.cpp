@@ -213,6 +213,7 @@ TEST_F(PropFadeReference, EveryPlacementFadesWhatTestingEachPropAndColliderWould
         // Something on a line but outside the slice: before the near plane, past the depth.
         {"speck before the lens", {0, 3, -10}, {0, 0, 0}, {0, 2, 0}, 1, 0.15f},
         {"speck past the depth", {3, 0.5f, -6}, {0, 0, 0}, {0, 9, 0}, 2, -0.3f},
+        {"speck on a line outside the view", {0, 3, -8}, {6, 0, 0}, {-12, 0, 8}, 1, 4.0f},
         {"speck inside the slice", {0, 3, -10}, {0, 0, 0}, {0, 2, 0}, 1, 5.0f},
         // The hero off to the side: the lines run outside the view.
         {"hero beside the view", {0, 3, -8}, {6, 0, 0}, {-12, 0, 8}},
