@@ -131,7 +131,8 @@ bool OccluderFade::mayFade(const Collider& c) const {
 }
 
 // Whether a piece of line well inside the sphere may meet something that could fade. What it
-// would meet reaches into the sphere, so the sphere's query has it, and the line crosses its box.
+// would meet reaches into the sphere, so it is among what the sphere's query kept, and the line
+// crosses its box.
 bool OccluderFade::nearbyMayMeet(const glm::vec3& eye, const glm::vec3& from, const glm::vec3& to, float reach) const {
     if (glm::length(from - eye) > reach - kSliceOverlap || glm::length(to - eye) > reach - kSliceOverlap) return true;
     const glm::vec3 d = to - from;
@@ -151,7 +152,7 @@ bool OccluderFade::nearbyMayMeet(const glm::vec3& eye, const glm::vec3& from, co
             t1 = std::min(t1, z);
             misses = t0 > t1;
         }
-        if (!misses && mayFade(*n.collider)) return true;
+        if (!misses) return true;
     }
     return false;
 }
@@ -232,6 +233,7 @@ void OccluderFade::lateUpdate() {
         nearby_.clear();
         if (slice)
             for (Collider* c : Physics::overlapSphere(eye, reachOf(*slice), layers)) {
+                if (!mayFade(*c)) continue; // block() would pass it by
                 const ColliderBounds cb = c->bounds();
                 Nearby& n = nearby_.emplace_back(Nearby{c, Bounds{}});
                 n.box.add(cb.min);

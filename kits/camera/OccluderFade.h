@@ -111,7 +111,7 @@ private:
         Collider* collider;
         Bounds box;
     };
-    std::vector<Nearby> nearby_; // what the sphere round the slice met this frame
+    std::vector<Nearby> nearby_; // what could fade of what the sphere round the slice met this frame
 };
 
 } // namespace iw::kits
