@@ -113,7 +113,6 @@ constexpr float kSliceOverlap = 0.05f;
 constexpr float kSliceInside = 0.98f;
 // Boxes are grown by this before a line is tried against them.
 constexpr float kBoxSlack = 0.01f;
-
 } // namespace
 
 // The sphere through the slice's far corners holds all of it.
