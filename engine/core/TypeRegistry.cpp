@@ -18,7 +18,8 @@ struct Tables {
     std::unordered_map<std::string_view, const TypeInfo*> named;         // keys are the owned names
     std::unordered_map<std::type_index, TypeInfo*> byType;
     // Every added component is looked up by its type_info; hashing a type_index hashes the
-    // type's whole mangled name, the object's address is enough once it has been seen.
+    // type's whole mangled name, the object's address is enough once it has been seen. Filled
+    // as types are met: components are added on the main thread only, as scenes are built.
     std::unordered_map<const std::type_info*, TypeInfo*> seen;
 };
 Tables& tables() {
