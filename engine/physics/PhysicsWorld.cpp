@@ -6,6 +6,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/TriggerOverlap.h"
 
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -141,11 +142,67 @@ private:
 } // namespace
 
 namespace {
+// Bullet's island bookkeeping visits every collision object twice a step, the city's thousands of
+// static boxes included, though only dynamic bodies ever join an island. This one visits the
+// world's rigid bodies alone, in the world's array order, so the union-find holds exactly what
+// Bullet's own pass would give. A static or kinematic object keeps the values that pass would
+// write (tag -1, companion -2, hit fraction 1), set once when it joins the world.
+class IslandManager : public btSimulationIslandManager {
+public:
+    const std::vector<btCollisionObject*>* bodies = nullptr; // sorted by world array index
+
+    void updateActivationState(btCollisionWorld* world, btDispatcher* dispatcher) override {
+        int index = 0;
+        for (btCollisionObject* o : *bodies) {
+            if (!o->isStaticOrKinematicObject()) o->setIslandTag(index++);
+            o->setCompanionId(-1);
+            o->setHitFraction(1.0f);
+        }
+        initUnionFind(index);
+        findUnions(dispatcher, world);
+    }
+    void storeIslandActivationState(btCollisionWorld*) override {
+        int index = 0;
+        for (btCollisionObject* o : *bodies) {
+            if (!o->isStaticOrKinematicObject()) {
+                o->setIslandTag(getUnionFind().find(index));
+                getUnionFind().getElement(index).m_sz = o->getWorldArrayIndex();
+                o->setCompanionId(-1);
+                ++index;
+            } else {
+                o->setIslandTag(-1);
+                o->setCompanionId(-2);
+            }
+        }
+    }
+};
+
+bool byWorldIndex(const btCollisionObject* a, const btCollisionObject* b) { return a->getWorldArrayIndex() < b->getWorldArrayIndex(); }
+
 // Bullet's world, minus per-step work for what does not move: a sleeping body has no velocity to
 // damp or integrate, and its prediction is made again from its pose when it wakes.
 class DynamicsWorld : public btDiscreteDynamicsWorld {
 public:
-    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    DynamicsWorld(btDispatcher* d, btBroadphaseInterface* b, btConstraintSolver* s, btCollisionConfiguration* c)
+        : btDiscreteDynamicsWorld(d, b, s, c) {
+        m_islandManager->~btSimulationIslandManager();
+        btAlignedFree(m_islandManager);
+        islands_.bodies = &islandBodies_;
+        m_islandManager = &islands_;
+        m_ownsIslandManager = false;
+    }
+
+    // What may be awake: every rigid body, moving standalone colliders and static ones moved by
+    // code in this step. The world keeps it; Bullet's own passes would walk every object.
+    std::vector<PhysicsBody*> movers;
+    std::vector<btRigidBody*> kinematic;
+
+    // Static and kinematic objects never take part in islands: give them what Bullet's pass would.
+    static void leaveIslands(btCollisionObject& o) {
+        o.setIslandTag(-1);
+        o.setCompanionId(-2);
+        o.setHitFraction(1.0f);
+    }
 
 protected:
     void predictUnconstraintMotion(btScalar dt) override {
@@ -161,9 +218,26 @@ protected:
         for (btRigidBody* body : kinematic)
             if (body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject()) body->saveKinematicState(dt);
     }
+    // The boxes of awake objects, in the order Bullet's own pass takes them (the broadphase tree
+    // and so the order pairs are found depend on it). Sleeping statics are left alone, as with
+    // Bullet's pass once forced updates are off.
+    void updateAabbs() override {
+        awake_.clear();
+        for (PhysicsBody* b : movers)
+            if (b->object->isActive()) awake_.push_back(b->object.get());
+        std::sort(awake_.begin(), awake_.end(), byWorldIndex);
+        for (btCollisionObject* o : awake_) updateSingleAabb(o);
+    }
+    void calculateSimulationIslands() override {
+        islandBodies_.clear();
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) islandBodies_.push_back(m_nonStaticRigidBodies[i]);
+        std::sort(islandBodies_.begin(), islandBodies_.end(), byWorldIndex);
+        btDiscreteDynamicsWorld::calculateSimulationIslands();
+    }
 
-public:
-    std::vector<btRigidBody*> kinematic;
+private:
+    IslandManager islands_;
+    std::vector<btCollisionObject*> awake_, islandBodies_;
 };
 } // namespace
 
@@ -382,16 +456,39 @@ Pose PhysicsWorld::colliderPose(const Collider& c) const {
 
 void PhysicsWorld::addToBullet(PhysicsBody& b) {
     if (b.inWorld) return;
-    if (btRigidBody* rb = b.rigid()) world_->addRigidBody(rb, b.group, b.mask);
-    else world_->addCollisionObject(b.object.get(), b.group, b.mask);
+    if (btRigidBody* rb = b.rigid()) {
+        world_->addRigidBody(rb, b.group, b.mask);
+    } else {
+        world_->addCollisionObject(b.object.get(), b.group, b.mask);
+        DynamicsWorld::leaveIslands(*b.object);
+    }
     b.inWorld = true;
+    if (b.motion != Motion::Static || b.awakeStatic) addMover(b);
 }
 
 void PhysicsWorld::removeFromBullet(PhysicsBody& b) {
     if (!b.inWorld) return;
+    dropMover(b);
     if (btRigidBody* rb = b.rigid()) world_->removeRigidBody(rb);
     else world_->removeCollisionObject(b.object.get());
     b.inWorld = false;
+}
+
+void PhysicsWorld::addMover(PhysicsBody& b) {
+    if (b.moverSlot >= 0) return;
+    std::vector<PhysicsBody*>& movers = bullet_->world.movers;
+    b.moverSlot = static_cast<int>(movers.size());
+    movers.push_back(&b);
+}
+
+void PhysicsWorld::dropMover(PhysicsBody& b) {
+    if (b.moverSlot < 0) return;
+    std::vector<PhysicsBody*>& movers = bullet_->world.movers;
+    const auto i = static_cast<size_t>(b.moverSlot);
+    movers[i] = movers.back();
+    movers[i]->moverSlot = static_cast<int>(i);
+    movers.pop_back();
+    b.moverSlot = -1;
 }
 
 void PhysicsWorld::releaseStandalone(Collider& c) {
@@ -694,6 +791,7 @@ void PhysicsWorld::pushPoses() {
         } else {
             b.awakeStatic = false;
             b.object->forceActivationState(ISLAND_SLEEPING);
+            dropMover(b);
         }
     }
     for (Rigidbody* rb : rebuild) rebuildBody(*rb);
@@ -712,6 +810,7 @@ void PhysicsWorld::movedCollider(Collider& c, std::vector<Rigidbody*>& rebuild) 
         if (b.motion == Motion::Static && !b.awakeStatic) {
             b.awakeStatic = true;
             b.object->forceActivationState(ACTIVE_TAG);
+            addMover(b);
             awakeStatics_.emplace_back(&c);
         }
         refreshAabb(*b.object);

@@ -111,6 +111,8 @@ private:
     void rebuildBody(Rigidbody& rb);
     void removeFromBullet(PhysicsBody& body);
     void addToBullet(PhysicsBody& body);
+    void addMover(PhysicsBody& body);
+    void dropMover(PhysicsBody& body);
     void releaseStandalone(Collider& c);
     void pushPoses();
     void movedCollider(Collider& c, std::vector<Rigidbody*>& rebuild);
