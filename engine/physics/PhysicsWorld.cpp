@@ -329,6 +329,7 @@ void PhysicsWorld::dropAll(Scene* onlyScene) {
         c->host_ = nullptr;
         c->placedRigidbody_ = nullptr;
         c->dirty_ = false;
+        c->edited_ = false;
     }
     std::vector<Rigidbody*> keepBodies;
     for (Rigidbody* rb : bodies_) {
@@ -346,6 +347,7 @@ void PhysicsWorld::dropAll(Scene* onlyScene) {
         rb->dirty_ = false;
     }
     colliders_ = std::move(keepColliders);
+    std::erase_if(comparedEachStep_, [](const Collider* c) { return !c->world_; });
     bodies_ = std::move(keepBodies);
     std::erase_if(pairs_, [](const PairRecord& p) { return !p.a || !p.b || !p.a->world_ || !p.b->world_; });
 }
@@ -358,6 +360,7 @@ void PhysicsWorld::add(Collider& c) {
     c.registryIndex_ = colliders_.size();
     c.placedTrigger_ = c.isTrigger;
     colliders_.push_back(&c);
+    if (!c.reportsChanges()) comparedEachStep_.push_back(&c);
     c.dirty_ = false;
     markDirty(c);
 }
@@ -373,9 +376,11 @@ void PhysicsWorld::remove(Collider& c) {
     colliders_[i] = colliders_.back();
     colliders_[i]->registryIndex_ = i;
     colliders_.pop_back();
+    if (!c.reportsChanges()) std::erase(comparedEachStep_, &c);
     c.transform().unwatch();
     c.world_ = nullptr;
     c.dirty_ = false;
+    c.edited_ = false;
     c.placedRigidbody_ = nullptr;
     // The compound must let go of the shape before the collider can free it.
     if (host && host->world_ == this) rebuildBody(*host);
@@ -421,6 +426,18 @@ void PhysicsWorld::markDirty(Collider& c) {
     if (c.dirty_ || c.world_ != this) return;
     c.dirty_ = true;
     dirtyColliders_.emplace_back(&c);
+}
+
+void PhysicsWorld::edited(Collider& c) {
+    if (c.edited_ || c.world_ != this) return;
+    c.edited_ = true;
+    edited_.emplace_back(&c);
+}
+
+void PhysicsWorld::compareValues(Collider& c) {
+    if (c.dirty_) return; // placed afresh from its values anyway
+    if (c.isTrigger != c.placedTrigger_) markDirty(c);
+    else if (const Collider::ShapeKey key = c.shapeKey(); std::memcmp(key.data(), c.builtKey_.data(), sizeof key) != 0) buildShape(c);
 }
 
 void PhysicsWorld::markDirty(Rigidbody& rb) {
@@ -754,13 +771,18 @@ void PhysicsWorld::pushPoses() {
     for (Rigidbody* rb : rebuild) rebuildBody(*rb);
 
     rebuild.clear();
-    // Fields code may set at any time are cheap to compare for every collider; poses are only
-    // looked at for transforms that changed.
-    for (Collider* cp : colliders_) {
-        Collider& c = *cp;
-        if (c.dirty_) continue;
-        if (c.isTrigger != c.placedTrigger_) markDirty(c);
-        else if (const Collider::ShapeKey key = c.shapeKey(); std::memcmp(key.data(), c.builtKey_.data(), sizeof key) != 0) buildShape(c);
+    // Values are compared only for colliders that were written to (and the few whose values do
+    // not report it); poses only for transforms that changed.
+    for (Collider* c : comparedEachStep_) compareValues(*c);
+    if (!edited_.empty()) {
+        std::vector<Ref<Collider>> edited;
+        edited.swap(edited_);
+        for (Ref<Collider>& ref : edited) {
+            Collider* c = ref.get();
+            if (!c) continue;
+            c->edited_ = false;
+            if (c->world_ == this) compareValues(*c);
+        }
     }
     ++pushPass_;
     std::vector<Ref<Collider>>& awake = awakeScratch_;

@@ -90,6 +90,7 @@ public:
     void remove(Rigidbody& rb);
     void markDirty(Collider& c);
     void markDirty(Rigidbody& rb);
+    void edited(Collider& c); // its trigger flag or shape values were written
     void flush();
     void placeStandalone(Collider& c, const Pose& pose); // a self-moving collider moved itself
     void wake(Rigidbody& rb);
@@ -115,6 +116,7 @@ private:
     void dropMover(PhysicsBody& body);
     void releaseStandalone(Collider& c);
     void pushPoses();
+    void compareValues(Collider& c);
     void movedCollider(Collider& c, std::vector<Rigidbody*>& rebuild);
     void refreshAabb(btCollisionObject& o);
     void writeBack();
@@ -132,6 +134,8 @@ private:
     std::vector<Collider*> colliders_;
     std::vector<Rigidbody*> bodies_;
     std::vector<Ref<Collider>> dirtyColliders_;
+    std::vector<Ref<Collider>> edited_;
+    std::vector<Collider*> comparedEachStep_; // colliders whose values do not report changes
     std::vector<Ref<Rigidbody>> dirtyBodies_;
     std::vector<PairRecord> pairs_; // sorted by key
     std::vector<Ref<Collider>> awakeStatics_, awakeScratch_;
