@@ -1126,6 +1126,90 @@ struct RayFilter {
 };
 } // namespace
 
+namespace {
+// A hit reported by Bullet's ray test lies within its cast's tolerance (a hundredth of a unit)
+// of the shape, so of its box; this allowance is well beyond it.
+constexpr btScalar kRayReach = 0.05f;
+
+bool rayEntersBox(const btVector3& from, const btVector3& invDir, const unsigned signs[3], const btVector3& lo, const btVector3& hi,
+                  btScalar limit) {
+    const btVector3 bounds[2] = {lo - btVector3(kRayReach, kRayReach, kRayReach), hi + btVector3(kRayReach, kRayReach, kRayReach)};
+    btScalar tmin = 1.0f;
+    return btRayAabb2(from, invDir, signs, bounds, tmin, 0.0f, limit);
+}
+
+// Whether the ray up to `limit` comes near a box's own faces (its tree box may be much larger
+// when it is turned); Bullet's cast is asked only then.
+bool rayNearBox(const btBoxShape& box, const btTransform& pose, const btVector3& from, const btVector3& dir, btScalar limit) {
+    const btVector3 half = box.getHalfExtentsWithMargin() + btVector3(kRayReach, kRayReach, kRayReach);
+    const btVector3 o = pose.invXform(from);
+    const btVector3 d = pose.getBasis().transpose() * dir;
+    btScalar t0 = 0.0f, t1 = limit;
+    for (int i = 0; i < 3; ++i) {
+        if (std::abs(d[i]) < 1e-12f) {
+            if (std::abs(o[i]) > half[i]) return false;
+            continue;
+        }
+        btScalar a = (-half[i] - o[i]) / d[i], b = (half[i] - o[i]) / d[i];
+        if (a > b) std::swap(a, b);
+        t0 = std::max(t0, a);
+        t1 = std::min(t1, b);
+        if (t0 > t1) return false;
+    }
+    return true;
+}
+
+// Bullet's ray test, visiting the broadphase trees in the same order and testing the same
+// objects, less what cannot matter: once a closest-hit callback holds a hit, subtrees that
+// start beyond it are skipped (the callback only takes nearer hits), and a box whose own faces
+// the ray does not come near is not cast against (the cast reports no hit there). Results and
+// their order are Bullet's.
+void castRay(const btDbvtBroadphase& broadphase, std::vector<const btDbvtNode*>& stack, const btVector3& from, const btVector3& to,
+             btCollisionWorld::RayResultCallback& cb, bool closest) {
+    btVector3 dir = to - from;
+    dir.normalize();
+    btVector3 invDir;
+    unsigned signs[3];
+    for (int i = 0; i < 3; ++i) {
+        invDir[i] = dir[i] == 0.0f ? btScalar(BT_LARGE_FLOAT) : 1.0f / dir[i];
+        signs[i] = invDir[i] < 0.0f;
+    }
+    const btScalar length = dir.dot(to - from);
+    const btTransform fromPose(btMatrix3x3::getIdentity(), from);
+    const btTransform toPose(btMatrix3x3::getIdentity(), to);
+    // How far along the ray a hit still counts, with room for rounding.
+    auto reach = [&] { return closest ? std::min(length, cb.m_closestHitFraction * length * 1.00001f + kRayReach) : length; };
+    for (const btDbvt& tree : broadphase.m_sets) {
+        if (!tree.m_root) continue;
+        stack.clear();
+        stack.push_back(tree.m_root);
+        while (!stack.empty()) {
+            const btDbvtNode* node = stack.back();
+            stack.pop_back();
+            const btVector3 bounds[2] = {node->volume.Mins(), node->volume.Maxs()};
+            btScalar tmin = 1.0f;
+            if (!btRayAabb2(from, invDir, signs, bounds, tmin, 0.0f, length)) continue;
+            const btScalar limit = reach();
+            if (limit < length && !rayEntersBox(from, invDir, signs, bounds[0], bounds[1], limit)) continue;
+            if (node->isinternal()) {
+                stack.push_back(node->childs[0]);
+                stack.push_back(node->childs[1]);
+                continue;
+            }
+            if (cb.m_closestHitFraction == 0.0f) continue;
+            auto* proxy = static_cast<btBroadphaseProxy*>(node->data);
+            auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+            if (!cb.needsCollision(object->getBroadphaseHandle())) continue;
+            const btCollisionShape* shape = object->getCollisionShape();
+            if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE &&
+                !rayNearBox(*static_cast<const btBoxShape*>(shape), object->getWorldTransform(), from, dir, limit))
+                continue;
+            btCollisionWorld::rayTestSingle(fromPose, toPose, object, shape, object->getWorldTransform(), cb);
+        }
+    }
+}
+} // namespace
+
 bool PhysicsWorld::raycast(const glm::vec3& from, const glm::vec3& to, RaycastHit& hit, int layerMask, bool hitTriggers) {
     flush();
     if (from == to) return false;
@@ -1144,7 +1228,7 @@ bool PhysicsWorld::raycast(const glm::vec3& from, const glm::vec3& to, RaycastHi
         Collider* found = nullptr;
     };
     Callback cb(toBt(from), toBt(to), {layerMask, hitTriggers});
-    world_->rayTest(toBt(from), toBt(to), cb);
+    castRay(bullet_->broadphase, rayStack_, toBt(from), toBt(to), cb, true);
     if (!cb.hasHit() || !cb.found) return false;
     hit.point = toGlm(cb.m_hitPointWorld);
     hit.normal = glm::normalize(toGlm(cb.m_hitNormalWorld));
@@ -1180,7 +1264,7 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(const glm::vec3& from, const gl
         std::vector<RaycastHit>& hits;
     };
     Callback cb({layerMask, hitTriggers}, from, to, hits);
-    world_->rayTest(toBt(from), toBt(to), cb);
+    castRay(bullet_->broadphase, rayStack_, toBt(from), toBt(to), cb, false);
     std::sort(hits.begin(), hits.end(), [](const RaycastHit& x, const RaycastHit& y) { return x.distance < y.distance; });
     return hits;
 }

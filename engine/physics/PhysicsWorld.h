@@ -12,6 +12,7 @@
 class btCollisionObject;
 class btConvexShape;
 class btDiscreteDynamicsWorld;
+struct btDbvtNode;
 
 namespace iw {
 
@@ -140,6 +141,7 @@ private:
     std::vector<PairRecord> pairs_; // sorted by key
     std::vector<Ref<Collider>> awakeStatics_, awakeScratch_;
     std::vector<Touch> touches_, rawTouches_;
+    std::vector<const btDbvtNode*> rayStack_;
     std::vector<std::pair<uint64_t, uint32_t>> touchOrder_;
     std::vector<PairRecord> nextPairs_, exits_;
     std::vector<size_t> enters_, stays_;
