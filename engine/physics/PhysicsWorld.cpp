@@ -1302,7 +1302,37 @@ std::vector<Collider*> PhysicsWorld::overlapSphere(const glm::vec3& center, floa
     probe.setCollisionShape(&shape);
     probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), toBt(center)));
     OverlapCallback cb(&probe, {layerMask, hitTriggers});
-    world_->contactTest(&probe, cb);
+    // Bullet's contact test, object by object in its own order, except that a box the sphere
+    // is clearly apart from is not handed to the contact algorithm (it reports no touch there).
+    struct Candidates : btBroadphaseAabbCallback {
+        btCollisionWorld* world;
+        btCollisionObject* probe;
+        OverlapCallback* cb;
+        btVector3 center;
+        btScalar reach;
+        bool process(const btBroadphaseProxy* proxy) override {
+            auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+            if (o == probe || !cb->needsCollision(o->getBroadphaseHandle())) return true;
+            if (const btCollisionShape* s = o->getCollisionShape(); s->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+                const btVector3 half = static_cast<const btBoxShape*>(s)->getHalfExtentsWithMargin();
+                const btVector3 p = o->getWorldTransform().invXform(center);
+                btVector3 q = p;
+                q.setMax(-half);
+                q.setMin(half);
+                if ((p - q).length2() > reach * reach) return true;
+            }
+            world->contactPairTest(probe, o, *cb);
+            return true;
+        }
+    } candidates;
+    candidates.world = world_;
+    candidates.probe = &probe;
+    candidates.cb = &cb;
+    candidates.center = toBt(center);
+    candidates.reach = shape.getRadius() + 0.05f;
+    btVector3 lo, hi;
+    shape.getAabb(probe.getWorldTransform(), lo, hi);
+    world_->getBroadphase()->aabbTest(lo, hi, candidates);
     return cb.found;
 }
 
