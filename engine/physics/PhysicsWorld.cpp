@@ -1302,24 +1302,33 @@ std::vector<Collider*> PhysicsWorld::overlapSphere(const glm::vec3& center, floa
     probe.setCollisionShape(&shape);
     probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), toBt(center)));
     OverlapCallback cb(&probe, {layerMask, hitTriggers});
-    // Bullet's contact test, object by object in its own order, except that a box the sphere
-    // is clearly apart from is not handed to the contact algorithm (it reports no touch there).
+    // Bullet's contact test, object by object in its own order, except that a box the sphere is
+    // clearly apart from or clearly into is decided from its distance to the box's core (a box
+    // is its core grown by its margin). Near the surface, or with the centre inside the core,
+    // Bullet's contact algorithm decides as before.
     struct Candidates : btBroadphaseAabbCallback {
         btCollisionWorld* world;
         btCollisionObject* probe;
         OverlapCallback* cb;
         btVector3 center;
-        btScalar reach;
+        btScalar radius, tolerance;
         bool process(const btBroadphaseProxy* proxy) override {
             auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
             if (o == probe || !cb->needsCollision(o->getBroadphaseHandle())) return true;
             if (const btCollisionShape* s = o->getCollisionShape(); s->getShapeType() == BOX_SHAPE_PROXYTYPE) {
-                const btVector3 half = static_cast<const btBoxShape*>(s)->getHalfExtentsWithMargin();
+                const auto* box = static_cast<const btBoxShape*>(s);
+                const btVector3 core = box->getHalfExtentsWithoutMargin();
                 const btVector3 p = o->getWorldTransform().invXform(center);
                 btVector3 q = p;
-                q.setMax(-half);
-                q.setMin(half);
-                if ((p - q).length2() > reach * reach) return true;
+                q.setMax(-core);
+                q.setMin(core);
+                const btScalar apart = (p - q).length() - radius - box->getMargin();
+                if (apart > tolerance) return true;
+                if (apart < -tolerance && (p - q).length() > tolerance) {
+                    Collider* c = cb->filter.collider(o, -1);
+                    if (c && std::find(cb->found.begin(), cb->found.end(), c) == cb->found.end()) cb->found.push_back(c);
+                    return true;
+                }
             }
             world->contactPairTest(probe, o, *cb);
             return true;
@@ -1329,7 +1338,9 @@ std::vector<Collider*> PhysicsWorld::overlapSphere(const glm::vec3& center, floa
     candidates.probe = &probe;
     candidates.cb = &cb;
     candidates.center = toBt(center);
-    candidates.reach = shape.getRadius() + 0.05f;
+    candidates.radius = shape.getRadius();
+    // Well beyond the contact algorithm's own error, which grows with the sizes involved.
+    candidates.tolerance = 0.05f + 0.01f * shape.getRadius();
     btVector3 lo, hi;
     shape.getAabb(probe.getWorldTransform(), lo, hi);
     world_->getBroadphase()->aabbTest(lo, hi, candidates);
