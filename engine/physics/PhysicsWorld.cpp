@@ -1127,45 +1127,12 @@ struct RayFilter {
 } // namespace
 
 namespace {
-// A hit reported by Bullet's ray test lies within its cast's tolerance (a hundredth of a unit)
-// of the shape, so of its box; this allowance is well beyond it.
-constexpr btScalar kRayReach = 0.05f;
-
-bool rayEntersBox(const btVector3& from, const btVector3& invDir, const unsigned signs[3], const btVector3& lo, const btVector3& hi,
-                  btScalar limit) {
-    const btVector3 bounds[2] = {lo - btVector3(kRayReach, kRayReach, kRayReach), hi + btVector3(kRayReach, kRayReach, kRayReach)};
-    btScalar tmin = 1.0f;
-    return btRayAabb2(from, invDir, signs, bounds, tmin, 0.0f, limit);
-}
-
-// Whether the ray up to `limit` comes near a box's own faces (its tree box may be much larger
-// when it is turned); Bullet's cast is asked only then.
-bool rayNearBox(const btBoxShape& box, const btTransform& pose, const btVector3& from, const btVector3& dir, btScalar limit) {
-    const btVector3 half = box.getHalfExtentsWithMargin() + btVector3(kRayReach, kRayReach, kRayReach);
-    const btVector3 o = pose.invXform(from);
-    const btVector3 d = pose.getBasis().transpose() * dir;
-    btScalar t0 = 0.0f, t1 = limit;
-    for (int i = 0; i < 3; ++i) {
-        if (std::abs(d[i]) < 1e-12f) {
-            if (std::abs(o[i]) > half[i]) return false;
-            continue;
-        }
-        btScalar a = (-half[i] - o[i]) / d[i], b = (half[i] - o[i]) / d[i];
-        if (a > b) std::swap(a, b);
-        t0 = std::max(t0, a);
-        t1 = std::min(t1, b);
-        if (t0 > t1) return false;
-    }
-    return true;
-}
-
-// Bullet's ray test, visiting the broadphase trees in the same order and testing the same
-// objects, less what cannot matter: once a closest-hit callback holds a hit, subtrees that
-// start beyond it are skipped (the callback only takes nearer hits), and a box whose own faces
-// the ray does not come near is not cast against (the cast reports no hit there). Results and
-// their order are Bullet's.
+// Bullet's ray test (the broadphase trees in its order, then the same cast per object), without
+// its per-ray stack allocation and callback layers. Every object whose tree box the ray enters
+// is cast against: Bullet's cast may report a hit a little off a box, so no test of our own
+// stands in for it, and results stay exactly Bullet's.
 void castRay(const btDbvtBroadphase& broadphase, std::vector<const btDbvtNode*>& stack, const btVector3& from, const btVector3& to,
-             btCollisionWorld::RayResultCallback& cb, bool closest) {
+             btCollisionWorld::RayResultCallback& cb) {
     btVector3 dir = to - from;
     dir.normalize();
     btVector3 invDir;
@@ -1177,8 +1144,6 @@ void castRay(const btDbvtBroadphase& broadphase, std::vector<const btDbvtNode*>&
     const btScalar length = dir.dot(to - from);
     const btTransform fromPose(btMatrix3x3::getIdentity(), from);
     const btTransform toPose(btMatrix3x3::getIdentity(), to);
-    // How far along the ray a hit still counts, with room for rounding.
-    auto reach = [&] { return closest ? std::min(length, cb.m_closestHitFraction * length * 1.00001f + kRayReach) : length; };
     for (const btDbvt& tree : broadphase.m_sets) {
         if (!tree.m_root) continue;
         stack.clear();
@@ -1189,22 +1154,15 @@ void castRay(const btDbvtBroadphase& broadphase, std::vector<const btDbvtNode*>&
             const btVector3 bounds[2] = {node->volume.Mins(), node->volume.Maxs()};
             btScalar tmin = 1.0f;
             if (!btRayAabb2(from, invDir, signs, bounds, tmin, 0.0f, length)) continue;
-            const btScalar limit = reach();
-            if (limit < length && !rayEntersBox(from, invDir, signs, bounds[0], bounds[1], limit)) continue;
             if (node->isinternal()) {
                 stack.push_back(node->childs[0]);
                 stack.push_back(node->childs[1]);
                 continue;
             }
             if (cb.m_closestHitFraction == 0.0f) continue;
-            auto* proxy = static_cast<btBroadphaseProxy*>(node->data);
-            auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+            auto* object = static_cast<btCollisionObject*>(static_cast<btBroadphaseProxy*>(node->data)->m_clientObject);
             if (!cb.needsCollision(object->getBroadphaseHandle())) continue;
-            const btCollisionShape* shape = object->getCollisionShape();
-            if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE &&
-                !rayNearBox(*static_cast<const btBoxShape*>(shape), object->getWorldTransform(), from, dir, limit))
-                continue;
-            btCollisionWorld::rayTestSingle(fromPose, toPose, object, shape, object->getWorldTransform(), cb);
+            btCollisionWorld::rayTestSingle(fromPose, toPose, object, object->getCollisionShape(), object->getWorldTransform(), cb);
         }
     }
 }
@@ -1228,7 +1186,7 @@ bool PhysicsWorld::raycast(const glm::vec3& from, const glm::vec3& to, RaycastHi
         Collider* found = nullptr;
     };
     Callback cb(toBt(from), toBt(to), {layerMask, hitTriggers});
-    castRay(bullet_->broadphase, rayStack_, toBt(from), toBt(to), cb, true);
+    castRay(bullet_->broadphase, rayStack_, toBt(from), toBt(to), cb);
     if (!cb.hasHit() || !cb.found) return false;
     hit.point = toGlm(cb.m_hitPointWorld);
     hit.normal = glm::normalize(toGlm(cb.m_hitNormalWorld));
@@ -1264,7 +1222,7 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(const glm::vec3& from, const gl
         std::vector<RaycastHit>& hits;
     };
     Callback cb({layerMask, hitTriggers}, from, to, hits);
-    castRay(bullet_->broadphase, rayStack_, toBt(from), toBt(to), cb, false);
+    castRay(bullet_->broadphase, rayStack_, toBt(from), toBt(to), cb);
     std::sort(hits.begin(), hits.end(), [](const RaycastHit& x, const RaycastHit& y) { return x.distance < y.distance; });
     return hits;
 }
