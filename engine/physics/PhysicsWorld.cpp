@@ -143,10 +143,11 @@ private:
 
 namespace {
 // Bullet's island bookkeeping visits every collision object twice a step, the city's thousands of
-// static boxes included, though only dynamic bodies ever join an island. This one visits the
-// world's rigid bodies alone, in the world's array order, so the union-find holds exactly what
-// Bullet's own pass would give. A static or kinematic object keeps the values that pass would
-// write (tag -1, companion -2, hit fraction 1), set once when it joins the world.
+// static boxes included, though only dynamic bodies ever join an island. This one visits
+// Bullet's list of moving bodies alone (kinematic ones, massless, are not on it), in the world's
+// array order, so the union-find holds exactly what Bullet's own pass would give. Any other
+// object keeps the values that pass would write (tag -1, companion -2, hit fraction 1), set each
+// time it joins the world.
 class IslandManager : public btSimulationIslandManager {
 public:
     const std::vector<btCollisionObject*>* bodies = nullptr; // sorted by world array index
@@ -473,12 +474,10 @@ Pose PhysicsWorld::colliderPose(const Collider& c) const {
 
 void PhysicsWorld::addToBullet(PhysicsBody& b) {
     if (b.inWorld) return;
-    if (btRigidBody* rb = b.rigid()) {
-        world_->addRigidBody(rb, b.group, b.mask);
-    } else {
-        world_->addCollisionObject(b.object.get(), b.group, b.mask);
-        DynamicsWorld::leaveIslands(*b.object);
-    }
+    if (btRigidBody* rb = b.rigid()) world_->addRigidBody(rb, b.group, b.mask);
+    else world_->addCollisionObject(b.object.get(), b.group, b.mask);
+    // A body turned kinematic keeps the island it had as a dynamic one unless told.
+    if (b.object->isStaticOrKinematicObject()) DynamicsWorld::leaveIslands(*b.object);
     b.inWorld = true;
     if (b.motion != Motion::Static || b.awakeStatic) addMover(b);
 }
