@@ -227,10 +227,21 @@ void G::lateUpdate() {
 // Shown while the gun fires; the flash's own particles (if it has some) follow the same switch.
 void G::setMuzzleFlash(bool on) {
     GameObject* barrel = miniGun_FrontSideRotator.get();
-    if (!barrel || barrel->transform().childCount() == 0) return;
-    GameObject& flash = barrel->transform().getChild(0).gameObject();
-    if (auto* r = flash.getComponent<MeshRenderer>()) r->setEnabled(on);
-    if (auto* p = flash.getComponent<ParticleSystem>()) {
+    // The flash's parts are looked up again only when the scene's objects or components changed.
+    const uint64_t version = gameObject().scene().hierarchyVersion();
+    if (version != flashVersion_ || barrel != flashBarrel_) {
+        flashVersion_ = version;
+        flashBarrel_ = barrel;
+        flashRenderer_ = Ref<MeshRenderer>();
+        flashParticles_ = Ref<ParticleSystem>();
+        if (barrel && barrel->transform().childCount() > 0) {
+            GameObject& flash = barrel->transform().getChild(0).gameObject();
+            flashRenderer_ = flash.getComponent<MeshRenderer>();
+            flashParticles_ = flash.getComponent<ParticleSystem>();
+        }
+    }
+    if (auto* r = flashRenderer_.get()) r->setEnabled(on);
+    if (auto* p = flashParticles_.get()) {
         p->setEmissionEnabled(on);
         if (on && !p->isPlaying()) p->play();
     }

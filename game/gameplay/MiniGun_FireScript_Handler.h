@@ -7,6 +7,7 @@
 
 namespace iw {
 class CameraShake;
+class MeshRenderer;
 class ParticleSystem;
 } // namespace iw
 
@@ -84,6 +85,10 @@ private:
     std::vector<Ref<GameObject>> decals_;
     glm::vec3 aimPoint_{0.0f}; // where update turned the mount, in frame aimFrame_
     int64_t aimFrame_ = -1;
+    uint64_t flashVersion_ = 0; // the scene's hierarchy version the flash's parts were found at
+    const GameObject* flashBarrel_ = nullptr;
+    Ref<MeshRenderer> flashRenderer_;
+    Ref<ParticleSystem> flashParticles_;
 };
 
 } // namespace iw::game
