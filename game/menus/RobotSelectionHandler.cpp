@@ -8,7 +8,9 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/input/Control.h"
 #include "engine/store/KeyValueStore.h"
+#include "engine/ui/Font.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/core/GameConstants.h"
 #include "game/core/StoredKeys.h"
@@ -249,6 +251,29 @@ void RobotSelectionHandler::priceDisplay(int robot) {
         setText(cost, *price);
     }
     setActive(priceCoin, !free);
+    placePrice(free);
+}
+
+void RobotSelectionHandler::placePrice(bool free) {
+    ui::Text* t = cost.get();
+    auto* price = t ? t->gameObject().getComponent<ui::RectTransform>() : nullptr;
+    if (!price || !buyButton) return;
+    if (!pricePlaceX_) pricePlaceX_ = price->anchoredPosition.x;
+    price->anchoredPosition.x = *pricePlaceX_;
+    if (!free) return;
+    // "FREE" follows the button's word one space on, where a price would leave the coin's gap.
+    for (Transform* child : buyButton->transform().children()) {
+        auto* word = child->gameObject().getComponent<ui::Text>();
+        auto* place = child->gameObject().getComponent<ui::RectTransform>();
+        if (!word || word == t || !place) continue;
+        const ui::Font& font = ui::Font::forText(word->fontStyle, word->text + " ");
+        ui::TextStyle style;
+        style.pixelSize = word->fontSize;
+        style.wrap = false;
+        const ui::TextLayout l = ui::layoutText(font, word->text + " ", ui::Rect{{0.0f, 0.0f}, {1e4f, 1e4f}}, style);
+        if (!l.lineWidths.empty()) price->anchoredPosition.x = place->anchoredPosition.x + l.lineWidths[0];
+        return;
+    }
 }
 
 void RobotSelectionHandler::buttonSwitch(int robot) {

@@ -1,6 +1,8 @@
 #pragma once
+
 #include "engine/core/Component.h"
 
+#include <optional>
 #include <vector>
 
 namespace iw::ui {
@@ -59,7 +61,11 @@ private:
     void displayRefresh();
     void hideAllRobots();
     void priceDisplay(int robot);
+    void placePrice(bool free);
     void endTutorial();
+
+    // Where the scene puts the price; "FREE" moves into the coin's place so no gap shows.
+    std::optional<float> pricePlaceX_;
 };
 
 } // namespace iw::game

@@ -141,6 +141,9 @@ TEST_F(RobotSelection, TheTourOffersTheOwnedRobotFreeAndPricesTheOthers) {
     EXPECT_TRUE(h.buyButton->activeSelf());
     EXPECT_EQ(text(h.cost), "FREE");
     EXPECT_FALSE(h.priceCoin->activeSelf());
+    auto priceX = [&] { return h.cost->gameObject().getComponent<ui::RectTransform>()->anchoredPosition.x; };
+    const auto* coin = h.priceCoin->getComponent<ui::RectTransform>();
+    EXPECT_LT(priceX(), coin->anchoredPosition.x - coin->sizeDelta.x * coin->pivot.x) << "FREE follows the word, no gap";
     tap(kScreen + "/BuyButton");
     tap(kScreen + "/ConfirmationDialog/Panel/YesButton");
     tap(kScreen + "/PurchaseDialog/Panel/OkButton");
@@ -149,6 +152,7 @@ TEST_F(RobotSelection, TheTourOffersTheOwnedRobotFreeAndPricesTheOthers) {
     EXPECT_TRUE(h.buyButton->activeSelf());
     EXPECT_EQ(text(h.cost), std::to_string(price(1)));
     EXPECT_TRUE(h.priceCoin->activeSelf());
+    EXPECT_GT(priceX(), coin->anchoredPosition.x) << "a price sits after the coin";
 }
 
 TEST_F(RobotSelection, PurchaseNeedsThePriceAndKeepsTheRobot) {
