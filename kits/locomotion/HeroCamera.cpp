@@ -96,15 +96,11 @@ float HeroCamera::clearDistance(const glm::vec3& from, const glm::vec3& dir, flo
     lastWanted_ = wanted;
     lastRadius_ = collisionRadius;
     lastLayers_ = collisionLayers;
-    if (!still) {
-        near_.clear();
-        nearKnown_ = false;
-        return castClearance(from, dir, wanted, self);
-    }
-    // The camera stands still. The five rays run inside this capsule, so only what overlaps it
-    // can stop them: nothing there (but the target) means nothing is hit, and the same things
-    // unmoved since an answer found after the physics last placed them give that answer again.
-    // The margin covers boxes' rounded corners, which overlaps see and rays do not.
+    // The five rays run inside this capsule, so only what overlaps it can stop them: nothing
+    // there (but the target) means nothing is hit, as in most frames of play. A camera that
+    // stands still before the same things, unmoved since an answer found after the physics
+    // last placed them, gets that answer again. The margin covers boxes' rounded corners,
+    // which overlaps see and rays do not.
     const float margin = 0.05f;
     std::vector<NearCollider> nowNear;
     for (Collider* c : Physics::overlapCapsule(from, from + dir * length, collisionRadius + margin, collisionLayers))
@@ -118,7 +114,7 @@ float HeroCamera::clearDistance(const glm::vec3& from, const glm::vec3& dir, flo
         return wanted;
     }
     std::sort(nowNear.begin(), nowNear.end(), [](const NearCollider& a, const NearCollider& b) { return a.collider.get() < b.collider.get(); });
-    const bool same = nearKnown_ && std::equal(nowNear.begin(), nowNear.end(), near_.begin(), near_.end(), [](const NearCollider& a, const NearCollider& b) {
+    const bool same = still && nearKnown_ && std::equal(nowNear.begin(), nowNear.end(), near_.begin(), near_.end(), [](const NearCollider& a, const NearCollider& b) {
         return a.collider.get() == b.collider.get() && a.changes == b.changes && a.min == b.min && a.max == b.max;
     });
     if (!same) {

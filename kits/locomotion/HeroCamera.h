@@ -22,6 +22,8 @@ namespace iw::kits {
 // in (five rays: the centre and a square of `collisionRadius` around it); once clear it
 // backs out at `returnSpeed`. It may sit below its target: colliders of the target's own
 // hierarchy never block it, and it sets its world pose each frame whatever its parent.
+// The rays are cast only when something overlaps the capsule round them, and a camera standing
+// still before the same unmoved things keeps its answer.
 class HeroCamera : public Component {
 public:
     Ref<GameObject> target;  // the nearest ancestor with a HeroCtrl when not set
@@ -71,9 +73,9 @@ private:
     float current_ = 0.0f;
     bool placed_ = false;
 
-    // What the last clearance was asked for, and for a camera that stands still, the colliders
-    // near its rays (by address, with their transform's change count and bounds) and the
-    // physics step from which they have been so.
+    // What the last clearance was asked for, the colliders near its rays (by address, with
+    // their transform's change count and bounds), the physics step from which they have been
+    // so, and the answer with the step it was found at.
     struct NearCollider {
         Ref<Collider> collider;
         uint32_t changes;
