@@ -134,18 +134,28 @@ std::shared_ptr<Texture> HudIcon::texture(const std::string& shape, Color fill, 
         px[2] = static_cast<uint8_t>(std::lround(c.b * 255));
         px[3] = static_cast<uint8_t>(std::lround(std::clamp(c.a, 0.0f, 1.0f) * 255));
     };
-    // The distance changes by at most a pixel a pixel, so a block whose centre is far enough
-    // inside or outside is all one colour: one distance instead of 64, the same bytes.
-    constexpr int kBlock = 8;
-    const float reach = (kBlock - 1) * 0.5f * std::sqrt(2.0f) + 1.0f; // centre to corner, and a pixel to spare
-    for (int by = 0; by < kSize; by += kBlock)
-        for (int bx = 0; bx < kSize; bx += kBlock) {
-            const float dc = distanceAt(bx + (kBlock - 1) * 0.5f, by + (kBlock - 1) * 0.5f);
-            const bool solid = dc <= -0.5f - reach || dc >= 0.5f + rim / pixel + reach;
-            for (int y = by; y < by + kBlock; ++y)
-                for (int x = bx; x < bx + kBlock; ++x)
-                    shade(solid ? dc : distanceAt(static_cast<float>(x), static_cast<float>(y)), &rgba[static_cast<size_t>(y * kSize + x) * 4]);
+    // The distance changes by at most a pixel a pixel, so a square whose centre is far enough
+    // inside or outside is all one colour: one distance for it instead of one a pixel, the same
+    // bytes. Squares near the outline are split until they are single pixels.
+    auto paint = [&](auto& self, int x0, int y0, int side) -> void {
+        if (side == 1) {
+            shade(distanceAt(static_cast<float>(x0), static_cast<float>(y0)), &rgba[static_cast<size_t>(y0 * kSize + x0) * 4]);
+            return;
         }
+        const float half = (side - 1) * 0.5f;
+        const float dc = distanceAt(x0 + half, y0 + half);
+        const float reach = half * std::sqrt(2.0f) + 1.0f; // centre to corner, and a pixel to spare
+        if (dc <= -0.5f - reach || dc >= 0.5f + rim / pixel + reach) {
+            for (int y = y0; y < y0 + side; ++y)
+                for (int x = x0; x < x0 + side; ++x) shade(dc, &rgba[static_cast<size_t>(y * kSize + x) * 4]);
+            return;
+        }
+        const int h = side / 2;
+        for (int q = 0; q < 4; ++q) self(self, x0 + (q & 1) * h, y0 + (q >> 1) * h, h);
+    };
+    constexpr int kSquare = 16;
+    for (int y = 0; y < kSize; y += kSquare)
+        for (int x = 0; x < kSize; x += kSquare) paint(paint, x, y, kSquare);
     auto tex = std::make_shared<Texture>(kSize, kSize, std::move(rgba));
     tex->repeat = false;
     tex->name = "icon:" + shape;
