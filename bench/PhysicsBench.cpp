@@ -8,6 +8,8 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace iw {
 namespace {
@@ -115,6 +117,41 @@ void BM_CitySceneFrame(benchmark::State& state) {
     state.counters["trigger_enters"] = enters;
 }
 BENCHMARK(BM_CitySceneFrame)->Unit(benchmark::kMillisecond)->Iterations(600);
+
+// Queries against a city of 3,000 buildings, every other one turned: per iteration 100 nearest
+// hits and 100 all-hits rays at head height and from above, and 10 spheres of 6 m at street
+// level. The hit counts must stay the same across changes.
+void BM_CityQueries(benchmark::State& state) {
+    World w;
+    Scene& s = *w.scene;
+    addBox(s, "Ground", {0, -0.5f, 0}, {800, 1, 800});
+    for (int i = 0; i < 3000; ++i) {
+        GameObject* b = addBox(s, "Building", {(i % 60) * 10.0f - 295.0f, 5.0f, (i / 60) * 10.0f - 245.0f}, {4, 10 + (i % 7), 4});
+        if (i % 2) b->transform().setEulerAngles({0, static_cast<float>(i % 90), 0});
+    }
+    w.physics.syncTransforms();
+    std::vector<std::pair<glm::vec3, glm::vec3>> rays;
+    for (int i = 0; i < 100; ++i) {
+        const float a = static_cast<float>(i) * 2.4f, x = static_cast<float>(i % 10) * 50.0f - 250.0f, z = static_cast<float>(i / 10) * 45.0f - 220.0f;
+        if (i % 2) rays.push_back({{x, 1.7f, z}, {x + std::cos(a) * 120.0f, 1.7f + std::sin(a * 3.0f) * 4.0f, z + std::sin(a) * 120.0f}});
+        else rays.push_back({{x, 40.0f, z}, {x + std::cos(a) * 30.0f, -1.0f, z + std::sin(a) * 30.0f}});
+    }
+    double hits = 0, all = 0, near = 0;
+    for (auto _ : state) {
+        hits = all = near = 0;
+        RaycastHit hit;
+        for (const auto& [from, to] : rays) {
+            hits += w.physics.raycast(from, to, hit, ~0, false);
+            all += static_cast<double>(w.physics.raycastAll(from, to, ~0, false).size());
+        }
+        for (int i = 0; i < 10; ++i)
+            near += static_cast<double>(w.physics.overlapSphere({static_cast<float>(i) * 37.0f - 180.0f, 1.0f, static_cast<float>(i) * 29.0f - 150.0f}, 6.0f, ~0, false).size());
+    }
+    state.counters["hits"] = hits;
+    state.counters["all_hits"] = all;
+    state.counters["overlaps"] = near;
+}
+BENCHMARK(BM_CityQueries)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace iw

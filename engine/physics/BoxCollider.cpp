@@ -11,7 +11,7 @@ static const auto reg = registerComponent<BoxCollider>("BoxCollider", [](TypeBui
 });
 
 std::unique_ptr<btCollisionShape> BoxCollider::makeShape(const glm::vec3& scale) const {
-    glm::vec3 half = glm::max(glm::abs(size) * scale * 0.5f, glm::vec3(1e-4f));
+    glm::vec3 half = glm::max(glm::abs(size.get()) * scale * 0.5f, glm::vec3(1e-4f));
     auto box = std::make_unique<btBoxShape>(btVector3(half.x, half.y, half.z));
     // Bullet keeps the margin inside the box; a thin box needs a thinner margin.
     float minHalf = std::min({half.x, half.y, half.z});

@@ -40,6 +40,8 @@ protected:
     std::unique_ptr<btCollisionShape> makeShape(const glm::vec3& scale) const override;
     bool standaloneOnly() const override { return true; }
     bool selfMoving() const override { return true; }
+    // Its sizes are plain fields; there are only a few characters to compare each step.
+    bool reportsChanges() const override { return false; }
 
 private:
     struct Sweep;

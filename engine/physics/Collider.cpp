@@ -22,6 +22,10 @@ Collider::~Collider() {
     if (world_) world_->remove(*this);
 }
 
+void Collider::valuesChanged() {
+    if (world_) world_->edited(*this);
+}
+
 void Collider::onEnable() {
     if (PhysicsWorld* w = PhysicsWorld::instance()) w->add(*this);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/core/Component.h"
+#include "engine/core/FieldTraits.h"
 #include "engine/physics/Collision.h"
 
 #include <array>
@@ -24,6 +25,27 @@ struct ColliderBounds {
     bool contains(const glm::vec3& p) const { return glm::all(glm::greaterThanEqual(p, min)) && glm::all(glm::lessThanEqual(p, max)); }
 };
 
+class Collider;
+
+// A collider value the physics world builds from (the trigger flag, a size or a radius). Writing
+// it tells the world, so a step looks only at colliders whose values were written rather than
+// comparing every collider's. Reads as the value itself; `->` reaches a vector's members.
+template <class T>
+class ShapeField {
+public:
+    ShapeField(Collider* owner, const T& value) : owner_(owner), value_(value) {}
+    ShapeField(const ShapeField&) = delete;
+    ShapeField& operator=(const ShapeField& other) { return *this = other.value_; }
+    ShapeField& operator=(const T& value);
+    operator const T&() const { return value_; }
+    const T& get() const { return value_; }
+    const T* operator->() const { return &value_; }
+
+private:
+    Collider* owner_;
+    T value_;
+};
+
 // Base of the collider shapes. A collider on an object with a Rigidbody (or below one) moves
 // with that body; without one it is static, and moving its object moves it. Shapes scale with
 // the object's lossy scale. A trigger takes no contacts and reports onTrigger* instead.
@@ -32,7 +54,7 @@ public:
     Collider();
     ~Collider() override;
 
-    bool isTrigger = false;
+    ShapeField<bool> isTrigger{this, false};
     glm::vec3 center{0.0f}; // in the object's local space
     float friction = 0.6f;
     float bounciness = 0.0f;
@@ -55,6 +77,11 @@ protected:
     virtual bool standaloneOnly() const { return false; }
     // Character capsules move themselves and count as kinematic bodies.
     virtual bool selfMoving() const { return false; }
+    // Whether every value in shapeKey() is a ShapeField (or reported through valuesChanged());
+    // the others are compared at every step.
+    virtual bool reportsChanges() const { return true; }
+    // The shape's values changed: the world looks at them at the next step or query.
+    void valuesChanged();
 
     void onEnable() override;
     void onDisable() override;
@@ -63,10 +90,13 @@ protected:
 
 private:
     friend class PhysicsWorld;
+    template <class T>
+    friend class ShapeField;
     PhysicsWorld* world_ = nullptr;
     uint32_t id_ = 0;
     size_t registryIndex_ = 0;
     bool dirty_ = false;
+    bool edited_ = false; // queued for the world to compare its values
     std::unique_ptr<btCollisionShape> shape_;
     ShapeKey builtKey_{};
     glm::vec3 builtScale_{0.0f};
@@ -74,6 +104,24 @@ private:
     Rigidbody* host_ = nullptr;         // the body whose compound holds our shape
     Rigidbody* placedRigidbody_ = nullptr;
     bool placedTrigger_ = false;
+};
+
+template <class T>
+ShapeField<T>& ShapeField<T>::operator=(const T& value) {
+    value_ = value;
+    owner_->valuesChanged();
+    return *this;
+}
+
+template <class T>
+struct FieldTraits<ShapeField<T>> {
+    static constexpr const char* name = FieldTraits<T>::name;
+    static void read(ShapeField<T>& f, const json& j, FieldContext* ctx) {
+        T v = f.get();
+        FieldTraits<T>::read(v, j, ctx);
+        f = v;
+    }
+    static json write(const ShapeField<T>& f) { return FieldTraits<T>::write(f.get()); }
 };
 
 } // namespace iw

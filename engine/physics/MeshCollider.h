@@ -25,6 +25,8 @@ protected:
     ShapeKey shapeKey() const override;
     std::unique_ptr<btCollisionShape> makeShape(const glm::vec3& scale) const override;
     bool standaloneOnly() const override { return true; }
+    // The vertex lists are plain vectors that code may edit in place.
+    bool reportsChanges() const override { return false; }
 
 private:
     uint32_t version_ = 0;

@@ -49,6 +49,7 @@ struct PhysicsBody {
     bool inWorld = false;
     bool awakeStatic = false; // a static collider moved by code in this step
     uint64_t movedPass = 0;   // pose pass that last moved it
+    int moverSlot = -1;       // place in the world's list of what may be awake
     Pose pose; // last pose given to Bullet or written back to the transform
 
     Collider* part(int childIndex) const {

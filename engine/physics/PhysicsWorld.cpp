@@ -6,6 +6,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/TriggerOverlap.h"
 
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -141,11 +142,68 @@ private:
 } // namespace
 
 namespace {
+// Bullet's island bookkeeping visits every collision object twice a step, the city's thousands of
+// static boxes included, though only dynamic bodies ever join an island. This one visits
+// Bullet's list of moving bodies alone (kinematic ones, massless, are not on it), in the world's
+// array order, so the union-find holds exactly what Bullet's own pass would give. Any other
+// object keeps the values that pass would write (tag -1, companion -2, hit fraction 1), set each
+// time it joins the world.
+class IslandManager : public btSimulationIslandManager {
+public:
+    const std::vector<btCollisionObject*>* bodies = nullptr; // sorted by world array index
+
+    void updateActivationState(btCollisionWorld* world, btDispatcher* dispatcher) override {
+        int index = 0;
+        for (btCollisionObject* o : *bodies) {
+            if (!o->isStaticOrKinematicObject()) o->setIslandTag(index++);
+            o->setCompanionId(-1);
+            o->setHitFraction(1.0f);
+        }
+        initUnionFind(index);
+        findUnions(dispatcher, world);
+    }
+    void storeIslandActivationState(btCollisionWorld*) override {
+        int index = 0;
+        for (btCollisionObject* o : *bodies) {
+            if (!o->isStaticOrKinematicObject()) {
+                o->setIslandTag(getUnionFind().find(index));
+                getUnionFind().getElement(index).m_sz = o->getWorldArrayIndex();
+                o->setCompanionId(-1);
+                ++index;
+            } else {
+                o->setIslandTag(-1);
+                o->setCompanionId(-2);
+            }
+        }
+    }
+};
+
+bool byWorldIndex(const btCollisionObject* a, const btCollisionObject* b) { return a->getWorldArrayIndex() < b->getWorldArrayIndex(); }
+
 // Bullet's world, minus per-step work for what does not move: a sleeping body has no velocity to
 // damp or integrate, and its prediction is made again from its pose when it wakes.
 class DynamicsWorld : public btDiscreteDynamicsWorld {
 public:
-    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    DynamicsWorld(btDispatcher* d, btBroadphaseInterface* b, btConstraintSolver* s, btCollisionConfiguration* c)
+        : btDiscreteDynamicsWorld(d, b, s, c) {
+        m_islandManager->~btSimulationIslandManager();
+        btAlignedFree(m_islandManager);
+        islands_.bodies = &islandBodies_;
+        m_islandManager = &islands_;
+        m_ownsIslandManager = false;
+    }
+
+    // What may be awake: every rigid body, moving standalone colliders and static ones moved by
+    // code in this step. The world keeps it; Bullet's own passes would walk every object.
+    std::vector<PhysicsBody*> movers;
+    std::vector<btRigidBody*> kinematic;
+
+    // Static and kinematic objects never take part in islands: give them what Bullet's pass would.
+    static void leaveIslands(btCollisionObject& o) {
+        o.setIslandTag(-1);
+        o.setCompanionId(-2);
+        o.setHitFraction(1.0f);
+    }
 
 protected:
     void predictUnconstraintMotion(btScalar dt) override {
@@ -161,9 +219,26 @@ protected:
         for (btRigidBody* body : kinematic)
             if (body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject()) body->saveKinematicState(dt);
     }
+    // The boxes of awake objects, in the order Bullet's own pass takes them (the broadphase tree
+    // and so the order pairs are found depend on it). Sleeping statics are left alone, as with
+    // Bullet's pass once forced updates are off.
+    void updateAabbs() override {
+        awake_.clear();
+        for (PhysicsBody* b : movers)
+            if (b->object->isActive()) awake_.push_back(b->object.get());
+        std::sort(awake_.begin(), awake_.end(), byWorldIndex);
+        for (btCollisionObject* o : awake_) updateSingleAabb(o);
+    }
+    void calculateSimulationIslands() override {
+        islandBodies_.clear();
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) islandBodies_.push_back(m_nonStaticRigidBodies[i]);
+        std::sort(islandBodies_.begin(), islandBodies_.end(), byWorldIndex);
+        btDiscreteDynamicsWorld::calculateSimulationIslands();
+    }
 
-public:
-    std::vector<btRigidBody*> kinematic;
+private:
+    IslandManager islands_;
+    std::vector<btCollisionObject*> awake_, islandBodies_;
 };
 } // namespace
 
@@ -255,6 +330,7 @@ void PhysicsWorld::dropAll(Scene* onlyScene) {
         c->host_ = nullptr;
         c->placedRigidbody_ = nullptr;
         c->dirty_ = false;
+        c->edited_ = false;
     }
     std::vector<Rigidbody*> keepBodies;
     for (Rigidbody* rb : bodies_) {
@@ -272,6 +348,7 @@ void PhysicsWorld::dropAll(Scene* onlyScene) {
         rb->dirty_ = false;
     }
     colliders_ = std::move(keepColliders);
+    std::erase_if(comparedEachStep_, [](const Collider* c) { return !c->world_; });
     bodies_ = std::move(keepBodies);
     std::erase_if(pairs_, [](const PairRecord& p) { return !p.a || !p.b || !p.a->world_ || !p.b->world_; });
 }
@@ -284,6 +361,7 @@ void PhysicsWorld::add(Collider& c) {
     c.registryIndex_ = colliders_.size();
     c.placedTrigger_ = c.isTrigger;
     colliders_.push_back(&c);
+    if (!c.reportsChanges()) comparedEachStep_.push_back(&c);
     c.dirty_ = false;
     markDirty(c);
 }
@@ -299,9 +377,11 @@ void PhysicsWorld::remove(Collider& c) {
     colliders_[i] = colliders_.back();
     colliders_[i]->registryIndex_ = i;
     colliders_.pop_back();
+    if (!c.reportsChanges()) std::erase(comparedEachStep_, &c);
     c.transform().unwatch();
     c.world_ = nullptr;
     c.dirty_ = false;
+    c.edited_ = false;
     c.placedRigidbody_ = nullptr;
     // The compound must let go of the shape before the collider can free it.
     if (host && host->world_ == this) rebuildBody(*host);
@@ -349,6 +429,18 @@ void PhysicsWorld::markDirty(Collider& c) {
     dirtyColliders_.emplace_back(&c);
 }
 
+void PhysicsWorld::edited(Collider& c) {
+    if (c.edited_ || c.world_ != this) return;
+    c.edited_ = true;
+    edited_.emplace_back(&c);
+}
+
+void PhysicsWorld::compareValues(Collider& c) {
+    if (c.dirty_) return; // placed afresh from its values anyway
+    if (c.isTrigger != c.placedTrigger_) markDirty(c);
+    else if (const Collider::ShapeKey key = c.shapeKey(); std::memcmp(key.data(), c.builtKey_.data(), sizeof key) != 0) buildShape(c);
+}
+
 void PhysicsWorld::markDirty(Rigidbody& rb) {
     if (rb.dirty_ || rb.world_ != this) return;
     rb.dirty_ = true;
@@ -384,14 +476,35 @@ void PhysicsWorld::addToBullet(PhysicsBody& b) {
     if (b.inWorld) return;
     if (btRigidBody* rb = b.rigid()) world_->addRigidBody(rb, b.group, b.mask);
     else world_->addCollisionObject(b.object.get(), b.group, b.mask);
+    // A body turned kinematic keeps the island it had as a dynamic one unless told.
+    if (b.object->isStaticOrKinematicObject()) DynamicsWorld::leaveIslands(*b.object);
     b.inWorld = true;
+    if (b.motion != Motion::Static || b.awakeStatic) addMover(b);
 }
 
 void PhysicsWorld::removeFromBullet(PhysicsBody& b) {
     if (!b.inWorld) return;
+    dropMover(b);
     if (btRigidBody* rb = b.rigid()) world_->removeRigidBody(rb);
     else world_->removeCollisionObject(b.object.get());
     b.inWorld = false;
+}
+
+void PhysicsWorld::addMover(PhysicsBody& b) {
+    if (b.moverSlot >= 0) return;
+    std::vector<PhysicsBody*>& movers = bullet_->world.movers;
+    b.moverSlot = static_cast<int>(movers.size());
+    movers.push_back(&b);
+}
+
+void PhysicsWorld::dropMover(PhysicsBody& b) {
+    if (b.moverSlot < 0) return;
+    std::vector<PhysicsBody*>& movers = bullet_->world.movers;
+    const auto i = static_cast<size_t>(b.moverSlot);
+    movers[i] = movers.back();
+    movers[i]->moverSlot = static_cast<int>(i);
+    movers.pop_back();
+    b.moverSlot = -1;
 }
 
 void PhysicsWorld::releaseStandalone(Collider& c) {
@@ -657,13 +770,18 @@ void PhysicsWorld::pushPoses() {
     for (Rigidbody* rb : rebuild) rebuildBody(*rb);
 
     rebuild.clear();
-    // Fields code may set at any time are cheap to compare for every collider; poses are only
-    // looked at for transforms that changed.
-    for (Collider* cp : colliders_) {
-        Collider& c = *cp;
-        if (c.dirty_) continue;
-        if (c.isTrigger != c.placedTrigger_) markDirty(c);
-        else if (const Collider::ShapeKey key = c.shapeKey(); std::memcmp(key.data(), c.builtKey_.data(), sizeof key) != 0) buildShape(c);
+    // Values are compared only for colliders that were written to (and the few whose values do
+    // not report it); poses only for transforms that changed.
+    for (Collider* c : comparedEachStep_) compareValues(*c);
+    if (!edited_.empty()) {
+        std::vector<Ref<Collider>> edited;
+        edited.swap(edited_);
+        for (Ref<Collider>& ref : edited) {
+            Collider* c = ref.get();
+            if (!c) continue;
+            c->edited_ = false;
+            if (c->world_ == this) compareValues(*c);
+        }
     }
     ++pushPass_;
     std::vector<Ref<Collider>>& awake = awakeScratch_;
@@ -694,6 +812,7 @@ void PhysicsWorld::pushPoses() {
         } else {
             b.awakeStatic = false;
             b.object->forceActivationState(ISLAND_SLEEPING);
+            dropMover(b);
         }
     }
     for (Rigidbody* rb : rebuild) rebuildBody(*rb);
@@ -712,6 +831,7 @@ void PhysicsWorld::movedCollider(Collider& c, std::vector<Rigidbody*>& rebuild) 
         if (b.motion == Motion::Static && !b.awakeStatic) {
             b.awakeStatic = true;
             b.object->forceActivationState(ACTIVE_TAG);
+            addMover(b);
             awakeStatics_.emplace_back(&c);
         }
         refreshAabb(*b.object);
@@ -1005,6 +1125,48 @@ struct RayFilter {
 };
 } // namespace
 
+namespace {
+// Bullet's ray test (the broadphase trees in its order, then the same cast per object), without
+// its per-ray stack allocation and callback layers. Every object whose tree box the ray enters
+// is cast against: Bullet's cast may report a hit a little off a box, so no test of our own
+// stands in for it, and results stay exactly Bullet's.
+void castRay(const btDbvtBroadphase& broadphase, std::vector<const btDbvtNode*>& stack, const btVector3& from, const btVector3& to,
+             btCollisionWorld::RayResultCallback& cb) {
+    btVector3 dir = to - from;
+    dir.normalize();
+    btVector3 invDir;
+    unsigned signs[3];
+    for (int i = 0; i < 3; ++i) {
+        invDir[i] = dir[i] == 0.0f ? btScalar(BT_LARGE_FLOAT) : 1.0f / dir[i];
+        signs[i] = invDir[i] < 0.0f;
+    }
+    const btScalar length = dir.dot(to - from);
+    const btTransform fromPose(btMatrix3x3::getIdentity(), from);
+    const btTransform toPose(btMatrix3x3::getIdentity(), to);
+    for (const btDbvt& tree : broadphase.m_sets) {
+        if (!tree.m_root) continue;
+        stack.clear();
+        stack.push_back(tree.m_root);
+        while (!stack.empty()) {
+            const btDbvtNode* node = stack.back();
+            stack.pop_back();
+            const btVector3 bounds[2] = {node->volume.Mins(), node->volume.Maxs()};
+            btScalar tmin = 1.0f;
+            if (!btRayAabb2(from, invDir, signs, bounds, tmin, 0.0f, length)) continue;
+            if (node->isinternal()) {
+                stack.push_back(node->childs[0]);
+                stack.push_back(node->childs[1]);
+                continue;
+            }
+            if (cb.m_closestHitFraction == 0.0f) continue;
+            auto* object = static_cast<btCollisionObject*>(static_cast<btBroadphaseProxy*>(node->data)->m_clientObject);
+            if (!cb.needsCollision(object->getBroadphaseHandle())) continue;
+            btCollisionWorld::rayTestSingle(fromPose, toPose, object, object->getCollisionShape(), object->getWorldTransform(), cb);
+        }
+    }
+}
+} // namespace
+
 bool PhysicsWorld::raycast(const glm::vec3& from, const glm::vec3& to, RaycastHit& hit, int layerMask, bool hitTriggers) {
     flush();
     if (from == to) return false;
@@ -1023,7 +1185,7 @@ bool PhysicsWorld::raycast(const glm::vec3& from, const glm::vec3& to, RaycastHi
         Collider* found = nullptr;
     };
     Callback cb(toBt(from), toBt(to), {layerMask, hitTriggers});
-    world_->rayTest(toBt(from), toBt(to), cb);
+    castRay(bullet_->broadphase, rayStack_, toBt(from), toBt(to), cb);
     if (!cb.hasHit() || !cb.found) return false;
     hit.point = toGlm(cb.m_hitPointWorld);
     hit.normal = glm::normalize(toGlm(cb.m_hitNormalWorld));
@@ -1059,7 +1221,7 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(const glm::vec3& from, const gl
         std::vector<RaycastHit>& hits;
     };
     Callback cb({layerMask, hitTriggers}, from, to, hits);
-    world_->rayTest(toBt(from), toBt(to), cb);
+    castRay(bullet_->broadphase, rayStack_, toBt(from), toBt(to), cb);
     std::sort(hits.begin(), hits.end(), [](const RaycastHit& x, const RaycastHit& y) { return x.distance < y.distance; });
     return hits;
 }
@@ -1097,7 +1259,48 @@ std::vector<Collider*> PhysicsWorld::overlapSphere(const glm::vec3& center, floa
     probe.setCollisionShape(&shape);
     probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), toBt(center)));
     OverlapCallback cb(&probe, {layerMask, hitTriggers});
-    world_->contactTest(&probe, cb);
+    // Bullet's contact test, object by object in its own order, except that a box the sphere is
+    // clearly apart from or clearly into is decided from its distance to the box's core (a box
+    // is its core grown by its margin). Near the surface, or with the centre inside the core,
+    // Bullet's contact algorithm decides as before.
+    struct Candidates : btBroadphaseAabbCallback {
+        btCollisionWorld* world;
+        btCollisionObject* probe;
+        OverlapCallback* cb;
+        btVector3 center;
+        btScalar radius, tolerance;
+        bool process(const btBroadphaseProxy* proxy) override {
+            auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+            if (o == probe || !cb->needsCollision(o->getBroadphaseHandle())) return true;
+            if (const btCollisionShape* s = o->getCollisionShape(); s->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+                const auto* box = static_cast<const btBoxShape*>(s);
+                const btVector3 core = box->getHalfExtentsWithoutMargin();
+                const btVector3 p = o->getWorldTransform().invXform(center);
+                btVector3 q = p;
+                q.setMax(-core);
+                q.setMin(core);
+                const btScalar apart = (p - q).length() - radius - box->getMargin();
+                if (apart > tolerance) return true;
+                if (apart < -tolerance && (p - q).length() > tolerance) {
+                    Collider* c = cb->filter.collider(o, -1);
+                    if (c && std::find(cb->found.begin(), cb->found.end(), c) == cb->found.end()) cb->found.push_back(c);
+                    return true;
+                }
+            }
+            world->contactPairTest(probe, o, *cb);
+            return true;
+        }
+    } candidates;
+    candidates.world = world_;
+    candidates.probe = &probe;
+    candidates.cb = &cb;
+    candidates.center = toBt(center);
+    candidates.radius = shape.getRadius();
+    // Well beyond the contact algorithm's own error, which grows with the sizes involved.
+    candidates.tolerance = 0.05f + 0.01f * shape.getRadius();
+    btVector3 lo, hi;
+    shape.getAabb(probe.getWorldTransform(), lo, hi);
+    world_->getBroadphase()->aabbTest(lo, hi, candidates);
     return cb.found;
 }
 

@@ -12,6 +12,7 @@
 class btCollisionObject;
 class btConvexShape;
 class btDiscreteDynamicsWorld;
+struct btDbvtNode;
 
 namespace iw {
 
@@ -90,6 +91,7 @@ public:
     void remove(Rigidbody& rb);
     void markDirty(Collider& c);
     void markDirty(Rigidbody& rb);
+    void edited(Collider& c); // its trigger flag or shape values were written
     void flush();
     void placeStandalone(Collider& c, const Pose& pose); // a self-moving collider moved itself
     void wake(Rigidbody& rb);
@@ -111,8 +113,11 @@ private:
     void rebuildBody(Rigidbody& rb);
     void removeFromBullet(PhysicsBody& body);
     void addToBullet(PhysicsBody& body);
+    void addMover(PhysicsBody& body);
+    void dropMover(PhysicsBody& body);
     void releaseStandalone(Collider& c);
     void pushPoses();
+    void compareValues(Collider& c);
     void movedCollider(Collider& c, std::vector<Rigidbody*>& rebuild);
     void refreshAabb(btCollisionObject& o);
     void writeBack();
@@ -130,10 +135,13 @@ private:
     std::vector<Collider*> colliders_;
     std::vector<Rigidbody*> bodies_;
     std::vector<Ref<Collider>> dirtyColliders_;
+    std::vector<Ref<Collider>> edited_;
+    std::vector<Collider*> comparedEachStep_; // colliders whose values do not report changes
     std::vector<Ref<Rigidbody>> dirtyBodies_;
     std::vector<PairRecord> pairs_; // sorted by key
     std::vector<Ref<Collider>> awakeStatics_, awakeScratch_;
     std::vector<Touch> touches_, rawTouches_;
+    std::vector<const btDbvtNode*> rayStack_;
     std::vector<std::pair<uint64_t, uint32_t>> touchOrder_;
     std::vector<PairRecord> nextPairs_, exits_;
     std::vector<size_t> enters_, stays_;

@@ -6,7 +6,7 @@ namespace iw {
 // Scales with the largest axis of the object's scale, so it stays a sphere.
 class SphereCollider : public Collider {
 public:
-    float radius = 0.5f;
+    ShapeField<float> radius{this, 0.5f};
 
 protected:
     ShapeKey shapeKey() const override { return {radius, 0, 0, 0, 0, 0}; }

@@ -9,6 +9,7 @@
 #include "engine/render/MeshRenderer.h"
 
 #include <algorithm>
+#include <array>
 
 namespace iw::game {
 
@@ -24,6 +25,63 @@ void CityPropFade::setBatches(const std::vector<MeshRenderer*>& batches, std::sh
         meshes_.push_back(r->sharedMesh());
     }
     props_ = std::move(props);
+    tree_ = treeFor(props_);
+}
+
+namespace {
+
+constexpr uint32_t kPropsPerLeaf = 4;
+// Node boxes are grown a little so that rounding never lets a node fail a plane its prop passes.
+constexpr float kNodeSlack = 0.01f;
+
+} // namespace
+
+void CityPropFade::buildNodes(const CityProps& props, Tree& tree, uint32_t first, uint32_t count) {
+    std::vector<int>& order = tree.order;
+    std::vector<Tree::Node>& nodes = tree.nodes;
+    const size_t at = nodes.size();
+    nodes.emplace_back();
+    Bounds box, centres;
+    for (uint32_t i = first; i < first + count; ++i) {
+        const Bounds& b = props[static_cast<size_t>(order[i])].bounds;
+        box.add(b.min);
+        box.add(b.max);
+        centres.add(b.center());
+    }
+    box.min -= glm::vec3(kNodeSlack);
+    box.max += glm::vec3(kNodeSlack);
+    nodes[at].box = box;
+    if (count <= kPropsPerLeaf) {
+        nodes[at].first = first;
+        nodes[at].count = count;
+        return;
+    }
+    // Halved along the longest spread of the centres, so the tree stays balanced.
+    const glm::vec3 spread = centres.max - centres.min;
+    const int axis = spread.x >= spread.y && spread.x >= spread.z ? 0 : spread.y >= spread.z ? 1 : 2;
+    const uint32_t half = count / 2;
+    std::nth_element(order.begin() + first, order.begin() + first + half, order.begin() + first + count, [&](int a, int b) {
+        return props[static_cast<size_t>(a)].bounds.center()[axis] < props[static_cast<size_t>(b)].bounds.center()[axis];
+    });
+    buildNodes(props, tree, first, half);
+    const uint32_t right = static_cast<uint32_t>(nodes.size());
+    buildNodes(props, tree, first + half, count - half);
+    nodes[at].right = right;
+}
+
+// Built once per set of props: a restart with the same city reuses it.
+std::shared_ptr<const CityPropFade::Tree> CityPropFade::treeFor(const std::shared_ptr<const CityProps>& props) {
+    static std::weak_ptr<const CityProps> builtFor;
+    static std::shared_ptr<const Tree> built;
+    if (!props) return nullptr;
+    if (built && builtFor.lock() == props) return built;
+    auto tree = std::make_shared<Tree>();
+    for (size_t i = 0; i < props->size(); ++i)
+        if (!(*props)[i].bounds.empty()) tree->order.push_back(static_cast<int>(i));
+    if (!tree->order.empty()) buildNodes(*props, *tree, 0, static_cast<uint32_t>(tree->order.size()));
+    builtFor = props;
+    built = tree;
+    return built;
 }
 
 void CityPropFade::addCollider(const Collider& c, int prop) {
@@ -35,10 +93,29 @@ int CityPropFade::propOf(const Collider& c) const {
     return it == colliders_.end() ? -1 : it->second;
 }
 
+// A box wholly outside a plane of the view has all it holds outside that plane too, so a node
+// that fails the test is skipped with everything below it: the same props as testing each.
 void CityPropFade::propsIn(const Frustum& view, std::vector<int>& out) const {
-    if (!props_) return;
-    for (size_t i = 0; i < props_->size(); ++i)
-        if (view.intersects((*props_)[i].bounds)) out.push_back(static_cast<int>(i));
+    if (!props_ || !tree_ || tree_->nodes.empty()) return;
+    const size_t from = out.size();
+    std::array<uint32_t, 64> stack;
+    size_t top = 0;
+    stack[top++] = 0;
+    while (top > 0) {
+        const uint32_t n = stack[--top];
+        const Tree::Node& node = tree_->nodes[n];
+        if (!view.intersects(node.box)) continue;
+        if (node.count > 0) {
+            for (uint32_t i = node.first; i < node.first + node.count; ++i) {
+                const int prop = tree_->order[i];
+                if (view.intersects((*props_)[static_cast<size_t>(prop)].bounds)) out.push_back(prop);
+            }
+            continue;
+        }
+        stack[top++] = node.right;
+        stack[top++] = n + 1;
+    }
+    std::sort(out.begin() + static_cast<std::ptrdiff_t>(from), out.end());
 }
 
 void CityPropFade::cutOut(int prop, Faded& f) {

@@ -46,9 +46,24 @@ private:
     void putBack(int prop, Faded& f);
     void putAllBack();
 
+    // A tree of boxes over the props, for the view tests.
+    struct Tree {
+        struct Node {
+            Bounds box;           // holds every prop box below it
+            uint32_t first = 0;   // into `order`, for a leaf
+            uint32_t count = 0;   // props of a leaf; 0 for an inner node, whose left child follows it
+            uint32_t right = 0;   // an inner node's right child
+        };
+        std::vector<Node> nodes;
+        std::vector<int> order; // prop numbers, leaf by leaf
+    };
+    static void buildNodes(const CityProps& props, Tree& tree, uint32_t first, uint32_t count);
+    static std::shared_ptr<const Tree> treeFor(const std::shared_ptr<const CityProps>& props);
+
     std::vector<Ref<MeshRenderer>> batches_;
     std::vector<std::shared_ptr<Mesh>> meshes_; // held here so a restore never outlives them
     std::shared_ptr<const CityProps> props_;
+    std::shared_ptr<const Tree> tree_;
     std::unordered_map<const Collider*, int> colliders_;
     std::map<int, Faded> faded_;
 };

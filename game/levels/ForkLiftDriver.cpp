@@ -99,7 +99,7 @@ bool ForkLiftDriver::blockedAt(const glm::vec3& position, const glm::quat& rotat
     const BoxCollider* box = getComponent<BoxCollider>();
     if (!box || !box->enabled()) return false;
     // The box as a capsule along its length, a little inside it so touching is not standing in.
-    const glm::vec3 half = box->size * 0.5f;
+    const glm::vec3 half = box->size.get() * 0.5f;
     const float radius = std::max(0.05f, std::min(half.x, half.y) - 0.02f);
     const float reach = std::max(0.0f, half.z - radius);
     const glm::vec3 c = position + rotation * box->center;

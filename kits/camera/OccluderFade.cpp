@@ -11,6 +11,7 @@
 #include "engine/render/MeshRenderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
 namespace iw::kits {
@@ -61,13 +62,27 @@ OccluderFade::Fade& OccluderFade::fadeFor(GameObject& prop, int merged, MergedPr
     return fades_.back();
 }
 
+// The nearest MergedProps on the prop or above it, as getComponentInParent would find it, but
+// looking only at the objects known to hold one: a city square's object carries hundreds of
+// colliders, each of which that search would cast.
+MergedProps* OccluderFade::ownerAbove(GameObject& prop) const {
+    if (holders_.empty()) return nullptr;
+    for (const Transform* t = &prop.transform(); t; t = t->parent())
+        for (const auto& [holder, owner] : holders_)
+            if (&holder->gameObject() == &t->gameObject()) {
+                if (auto* found = t->gameObject().getComponent<MergedProps>()) return found;
+                break;
+            }
+    return nullptr;
+}
+
 void OccluderFade::block(const Collider& hit) {
     GameObject* thing = &hit.gameObject();
     GameObject* body = target.get();
     if (body && thing->transform().isChildOf(body->transform())) return;
     GameObject* prop = propOf(thing);
     if (!prop) return;
-    if (auto* owner = prop->getComponentInParent<MergedProps>()) {
+    if (auto* owner = ownerAbove(*prop)) {
         // Keyed by the owner's object, so a prop met by a ray and by the sweep is one fade.
         const int merged = owner->propOf(hit);
         if (merged >= 0) fadeFor(dynamic_cast<Component&>(*owner).gameObject(), merged, owner).blocking = true;
@@ -76,32 +91,114 @@ void OccluderFade::block(const Collider& hit) {
     fadeFor(*prop, -1, nullptr).blocking = true;
 }
 
-// What stands in the view between the lens and the target's depth.
-void OccluderFade::sweepView(GameObject& body) {
+std::optional<OccluderFade::Slice> OccluderFade::sliceTo(GameObject& body) const {
     const Camera* cam = getComponent<Camera>();
-    if (!cam || cam->orthographic) return;
+    if (!cam || cam->orthographic) return std::nullopt;
     const glm::vec3 eye = transform().position(), forward = transform().forward();
     const float depth = glm::dot(body.transform().position() - eye, forward);
-    if (depth <= cam->nearClipPlane) return;
-    const glm::mat4 view = cam->viewMatrix();
-    const Frustum slice(glm::perspectiveLH_NO(glm::radians(cam->fieldOfView), sweepAspect, cam->nearClipPlane, depth) * view);
-    // The sphere through the slice's far corners holds all of it.
-    const float halfHeight = depth * std::tan(glm::radians(cam->fieldOfView) * 0.5f);
-    const float reach = glm::length(glm::vec3(halfHeight * sweepAspect, halfHeight, depth));
-    for (Collider* c : Physics::overlapSphere(eye, reach, layers)) {
-        const ColliderBounds cb = c->bounds();
-        Bounds b;
-        b.add(cb.min);
-        b.add(cb.max);
-        if (slice.intersects(b)) block(*c);
+    if (depth <= cam->nearClipPlane) return std::nullopt;
+    Slice s;
+    s.view = cam->viewMatrix();
+    s.fov = glm::radians(cam->fieldOfView);
+    s.nearPlane = cam->nearClipPlane;
+    s.depth = depth;
+    s.tanHalfFov = std::tan(s.fov * 0.5f);
+    return s;
+}
+
+namespace {
+// How far the cast parts of a line reach into the slice, and how far inside its sides a line
+// must run to be left to the sweep, so that rounding never drops what a hit there would fade.
+constexpr float kSliceOverlap = 0.05f;
+constexpr float kSliceInside = 0.98f;
+// Boxes are grown by this before a line is tried against them.
+constexpr float kBoxSlack = 0.01f;
+} // namespace
+
+// The sphere through the slice's far corners holds all of it.
+float OccluderFade::reachOf(const Slice& slice) const {
+    const float halfHeight = slice.depth * slice.tanHalfFov;
+    return glm::length(glm::vec3(halfHeight * sweepAspect, halfHeight, slice.depth));
+}
+
+// Whether block() could fade it: tagged, and not part of the target.
+bool OccluderFade::mayFade(const Collider& c) const {
+    GameObject* thing = &c.gameObject();
+    GameObject* body = target.get();
+    if (body && thing->transform().isChildOf(body->transform())) return false;
+    return propOf(thing) != nullptr;
+}
+
+// Whether a piece of line well inside the sphere may meet something that could fade. What it
+// would meet reaches into the sphere, so it is among what the sphere's query kept, and the line
+// crosses its box.
+bool OccluderFade::nearbyMayMeet(const glm::vec3& eye, const glm::vec3& from, const glm::vec3& to, float reach) const {
+    if (glm::length(from - eye) > reach - kSliceOverlap || glm::length(to - eye) > reach - kSliceOverlap) return true;
+    const glm::vec3 d = to - from;
+    for (const Nearby& n : nearby_) {
+        const Bounds& b = n.box;
+        float t0 = 0.0f, t1 = 1.0f;
+        bool misses = false;
+        for (int k = 0; k < 3 && !misses; ++k) {
+            const float lo = b.min[k] - kBoxSlack, hi = b.max[k] + kBoxSlack;
+            if (std::abs(d[k]) < 1e-9f) {
+                misses = from[k] < lo || from[k] > hi;
+                continue;
+            }
+            float a = (lo - from[k]) / d[k], z = (hi - from[k]) / d[k];
+            if (a > z) std::swap(a, z);
+            t0 = std::max(t0, a);
+            t1 = std::min(t1, z);
+            misses = t0 > t1;
+        }
+        if (!misses) return true;
     }
-    std::vector<int> inView;
-    for (MergedProps* owner : MergedProps::all()) {
-        auto* holder = dynamic_cast<Component*>(owner);
-        if (!holder || !holder->isActiveAndEnabled()) continue;
-        inView.clear();
-        owner->propsIn(slice, inView);
-        for (int prop : inView) fadeFor(holder->gameObject(), prop, owner).blocking = true;
+    return false;
+}
+
+// A line from the lens to a point of the target. Where it runs inside the slice the sweep
+// already meets whatever it meets (such a collider reaches into the slice), so with a slice
+// only the parts before its near plane and beyond the target's depth are looked at, and those
+// are cast only when something that could fade lies across them.
+void OccluderFade::lookAt(const glm::vec3& eye, const glm::vec3& point, const Slice* slice) {
+    const glm::vec3 to = point - eye;
+    const float length = glm::length(to);
+    if (length < 1e-3f) return;
+    const glm::vec3 dir = to / length;
+    auto cast = [&](const glm::vec3& from, float along) {
+        for (const RaycastHit& hit : Physics::raycastAll(from, dir, along, layers))
+            if (hit.collider) block(*hit.collider);
+    };
+    if (slice) {
+        const glm::vec3 v(slice->view * glm::vec4(point, 1.0f));
+        const float side = v.z * slice->tanHalfFov * kSliceInside;
+        if (v.z > 0.0f && std::abs(v.y) <= side && std::abs(v.x) <= side * sweepAspect) {
+            // Depth grows along the line in proportion, from 0 at the lens.
+            const float perMetre = v.z / length;
+            const float nearEnd = std::min(length, (slice->nearPlane + kSliceOverlap) / perMetre);
+            const float farStart = (slice->depth - kSliceOverlap) / perMetre;
+            if (farStart > nearEnd) {
+                const float reach = reachOf(*slice);
+                if (nearbyMayMeet(eye, eye, eye + dir * nearEnd, reach)) cast(eye, nearEnd);
+                if (farStart < length && nearbyMayMeet(eye, eye + dir * farStart, point, reach))
+                    cast(eye + dir * farStart, length - farStart);
+                return;
+            }
+        }
+    }
+    cast(eye, length);
+}
+
+// What stands in the view between the lens and the target's depth.
+void OccluderFade::sweepView(const Slice& slice) {
+    const Frustum frustum(glm::perspectiveLH_NO(slice.fov, sweepAspect, slice.nearPlane, slice.depth) * slice.view);
+    for (const Nearby& n : nearby_)
+        if (frustum.intersects(n.box)) block(*n.collider);
+    for (const auto& [holder, owner] : holders_) {
+        if (!holder->isActiveAndEnabled()) continue;
+        inView_.clear();
+        owner->propsIn(frustum, inView_);
+        for (int prop : inView_) fadeFor(holder->gameObject(), prop, owner).blocking = true;
     }
 }
 
@@ -125,17 +222,25 @@ void OccluderFade::restore(Fade& f) {
 
 void OccluderFade::lateUpdate() {
     for (Fade& f : fades_) f.blocking = false;
+    holders_.clear();
+    for (MergedProps* owner : MergedProps::all())
+        if (auto* holder = dynamic_cast<Component*>(owner)) holders_.emplace_back(holder, owner);
     GameObject* body = target.get();
     if (body && body->activeInHierarchy()) {
         const glm::vec3 eye = transform().position();
-        for (float h : lookHeights) {
-            const glm::vec3 to = body->transform().position() + glm::vec3(0.0f, h, 0.0f) - eye;
-            const float length = glm::length(to);
-            if (length < 1e-3f) continue;
-            for (const RaycastHit& hit : Physics::raycastAll(eye, to / length, length, layers))
-                if (hit.collider) block(*hit.collider);
-        }
-        if (viewSweep) sweepView(*body);
+        const std::optional<Slice> slice = viewSweep ? sliceTo(*body) : std::nullopt;
+        nearby_.clear();
+        if (slice)
+            for (Collider* c : Physics::overlapSphere(eye, reachOf(*slice), layers)) {
+                if (!mayFade(*c)) continue; // block() would pass it by
+                const ColliderBounds cb = c->bounds();
+                Nearby& n = nearby_.emplace_back(Nearby{c, Bounds{}});
+                n.box.add(cb.min);
+                n.box.add(cb.max);
+            }
+        for (float h : lookHeights) lookAt(eye, body->transform().position() + glm::vec3(0.0f, h, 0.0f), slice ? &*slice : nullptr);
+        if (slice) sweepView(*slice);
+        nearby_.clear(); // nothing of it is kept past the frame
     }
     const float step = fadeTime > 0.0f ? Time::deltaTime() * (1.0f - fadedAlpha) / fadeTime : 1.0f;
     for (Fade& f : fades_) {

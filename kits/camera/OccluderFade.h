@@ -1,8 +1,11 @@
 #pragma once
 #include "engine/core/Component.h"
+#include "engine/render/Mesh.h"
 
 #include <glm/glm.hpp>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace iw {
@@ -80,14 +83,35 @@ private:
         bool blocking = false;
     };
 
+    // The view between the lens and the target's depth.
+    struct Slice {
+        glm::mat4 view{1.0f};
+        float fov = 0.0f, nearPlane = 0.0f, depth = 0.0f; // fov in radians, vertical
+        float tanHalfFov = 0.0f;
+    };
+
     GameObject* propOf(GameObject* hit) const;
+    MergedProps* ownerAbove(GameObject& prop) const;
     void block(const Collider& hit);
-    void sweepView(GameObject& body);
+    std::optional<Slice> sliceTo(GameObject& body) const;
+    float reachOf(const Slice& slice) const;
+    bool mayFade(const Collider& c) const;
+    bool nearbyMayMeet(const glm::vec3& eye, const glm::vec3& from, const glm::vec3& to, float reach) const;
+    void lookAt(const glm::vec3& eye, const glm::vec3& point, const Slice* slice);
+    void sweepView(const Slice& slice);
     Fade& fadeFor(GameObject& prop, int merged, MergedProps* owner);
     static void apply(Fade& f);
     static void restore(Fade& f);
 
     std::vector<Fade> fades_;
+    // The objects holding a MergedProps, gathered each frame.
+    std::vector<std::pair<Component*, MergedProps*>> holders_;
+    std::vector<int> inView_;
+    struct Nearby {
+        Collider* collider;
+        Bounds box;
+    };
+    std::vector<Nearby> nearby_; // what could fade of what the sphere round the slice met this frame
 };
 
 } // namespace iw::kits

@@ -73,6 +73,35 @@ TEST_F(RigidbodyTest, KinematicBodyPushesDynamicOnes) {
     EXPECT_GT(crate->transform().position().x, 1.9f);
 }
 
+// A body that rested as a dynamic one (and so took part in the islands) and then turned
+// kinematic pushes crates as one made kinematic from the start does.
+TEST_F(RigidbodyTest, BodyTurnedKinematicPushesDynamicOnes) {
+    ground();
+    std::vector<GameObject*> crates;
+    for (float z : {-12.0f, 0.0f, 12.0f}) {
+        crates.push_back(box("Crate", {0, 0.5f, z}, {1, 1, 1}));
+        body(crates.back());
+    }
+    GameObject* pusher = box("Pusher", {-3, 1, 0}, {1, 2, 3});
+    Rigidbody* rb = body(pusher);
+    steps(30);
+    rb->setKinematic(true);
+    for (int i = 0; i < 100; ++i) {
+        pusher->transform().translate({0.04f, 0, 0}, true);
+        steps(1);
+    }
+    EXPECT_GT(crates[1]->transform().position().x, 1.9f);
+    EXPECT_NEAR(crates[0]->transform().position().x, 0.0f, 1e-3f);
+    EXPECT_NEAR(crates[2]->transform().position().x, 0.0f, 1e-3f);
+    // As Bullet's own island pass leaves them: what is not dynamic belongs to no island.
+    const btCollisionObjectArray& objects = physics.bulletWorld().getCollisionObjectArray();
+    for (int i = 0; i < objects.size(); ++i) {
+        if (objects[i]->isStaticOrKinematicObject()) {
+            EXPECT_EQ(objects[i]->getIslandTag(), -1) << i;
+        }
+    }
+}
+
 struct ForceCase {
     const char* name;
     ForceMode mode;
