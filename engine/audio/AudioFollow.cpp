@@ -17,9 +17,17 @@ void AudioFollow::lateUpdate() {
     }
     GameObject* t = found_.get();
     if (!t) return;
-    transform().setPosition(t->transform().position());
+    // Moving to where it already is would still mark the transform (and its watchers) changed.
+    const glm::vec3 at = t->transform().position();
+    if (transform().position() != at) transform().setPosition(at);
     if (!whileActive) return;
-    AudioSource* s = getComponent<AudioSource>();
+    // The source is looked up again only when the scene's objects or components changed.
+    const uint64_t version = gameObject().scene().hierarchyVersion();
+    if (version != sourceVersion_) {
+        source_ = getComponent<AudioSource>();
+        sourceVersion_ = version;
+    }
+    AudioSource* s = source_.get();
     if (!s) return;
     const bool on = t->activeInHierarchy();
     if (on && !s->isPlaying()) s->play();

@@ -2,10 +2,12 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 
+#include <cstdint>
 #include <string>
 
 namespace iw {
 
+class AudioSource;
 class GameObject;
 
 // Keeps a sound emitter where a moving object is (an engine on a vehicle), so its source can
@@ -24,6 +26,8 @@ protected:
 private:
     Ref<GameObject> found_;
     bool looked_ = false;
+    Ref<AudioSource> source_;
+    uint64_t sourceVersion_ = 0;
 };
 
 } // namespace iw

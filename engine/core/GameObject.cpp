@@ -27,6 +27,12 @@ void GameObject::refreshHierarchyActivation() {
     else scene_.deactivateSubtree(*this);
 }
 
+void GameObject::setTag(std::string t) {
+    if (t == tag_) return;
+    tag_ = std::move(t);
+    scene_.hierarchyChanged();
+}
+
 void GameObject::reparent(Transform* newParent) {
     if (newParent && &newParent->gameObject().scene_ != &scene_)
         throw std::invalid_argument("cannot parent '" + name_ + "' under an object of another scene");
@@ -35,6 +41,7 @@ void GameObject::reparent(Transform* newParent) {
     if (newParent) {
         transform_.parent_ = newParent;
         newParent->children_.push_back(&transform_);
+        scene_.hierarchyChanged();
     } else {
         scene_.attachRoot(this);
     }
@@ -53,6 +60,7 @@ Component* GameObject::addComponent(std::unique_ptr<Component> c) {
     raw->owner_ = this;
     if (!raw->type_) raw->type_ = TypeRegistry::find(typeid(*raw));
     components_.push_back(std::move(c));
+    scene_.hierarchyChanged();
     if (activeInHierarchy_) scene_.wake(*raw);
     return raw;
 }
@@ -67,6 +75,7 @@ Component* GameObject::getComponent(std::string_view typeName) const {
 
 void GameObject::removeComponent(Component* c) {
     std::erase_if(components_, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+    scene_.hierarchyChanged();
 }
 
 bool GameObject::sendMessage(const std::string& method, const nlohmann::json& arg) {

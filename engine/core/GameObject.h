@@ -26,7 +26,7 @@ public:
     const Transform& transform() const { return transform_; }
 
     const std::string& tag() const { return tag_; }
-    void setTag(std::string t) { tag_ = std::move(t); }
+    void setTag(std::string t);
     bool compareTag(std::string_view t) const { return tag_ == t; }
     int layer() const { return layer_; }
     void setLayer(int l) { layer_ = l; }

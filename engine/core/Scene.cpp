@@ -55,6 +55,7 @@ GameObject* Scene::createObject(std::string name, GameObject* parent) {
     auto owned = std::make_unique<GameObject>(*this, std::move(name));
     GameObject* o = owned.get();
     objects_.push_back(std::move(owned));
+    hierarchyChanged();
     if (parent) {
         o->transform_.parent_ = &parent->transform_;
         parent->transform_.children_.push_back(&o->transform_);
@@ -65,8 +66,14 @@ GameObject* Scene::createObject(std::string name, GameObject* parent) {
     return o;
 }
 
-void Scene::attachRoot(GameObject* o) { roots_.push_back(o); }
-void Scene::detachRoot(GameObject* o) { std::erase(roots_, o); }
+void Scene::attachRoot(GameObject* o) {
+    roots_.push_back(o);
+    hierarchyChanged();
+}
+void Scene::detachRoot(GameObject* o) {
+    std::erase(roots_, o);
+    hierarchyChanged();
+}
 
 void Scene::resumeActivation() {
     if (suspended_ == 0 || --suspended_ > 0) return;
@@ -84,6 +91,7 @@ void Scene::collectSubtree(GameObject& root, std::vector<GameObject*>& out, bool
 }
 
 void Scene::activateSubtree(GameObject& root) {
+    hierarchyChanged();
     // Mark first, so an awake can already see its children as active.
     std::vector<GameObject*> list;
     std::vector<GameObject*> stack{&root};
@@ -121,6 +129,7 @@ void Scene::wake(Component& c) {
 void Scene::deactivateSubtree(GameObject& root) {
     std::vector<GameObject*> list;
     collectSubtree(root, list, true);
+    hierarchyChanged();
     for (GameObject* o : list) o->activeInHierarchy_ = false;
     for (GameObject* o : list)
         for (size_t i = 0; i < o->components_.size(); ++i) disableComponent(*o->components_[i]);
@@ -290,6 +299,8 @@ GameObject* Scene::findWithTag(std::string_view tag) const {
 }
 
 std::vector<GameObject*> Scene::findObjectsWithTag(std::string_view tag) const {
+    auto it = std::find_if(tagLookups_.begin(), tagLookups_.end(), [&](const TagLookup& l) { return l.tag == tag; });
+    if (it != tagLookups_.end() && it->version == hierarchyVersion_) return it->found;
     // Depth first over the active objects, as collectSubtree lists them, without the list.
     std::vector<GameObject*> out;
     auto visit = [&](auto& self, GameObject& o) -> void {
@@ -298,6 +309,14 @@ std::vector<GameObject*> Scene::findObjectsWithTag(std::string_view tag) const {
         for (Transform* c : o.transform_.children()) self(self, c->gameObject());
     };
     for (GameObject* r : roots_) visit(visit, *r);
+    if (it == tagLookups_.end()) {
+        // Tags come from scene data and code, so few; a bound keeps a stray caller from growing it.
+        constexpr size_t kMaxTags = 32;
+        if (tagLookups_.size() >= kMaxTags) tagLookups_.erase(tagLookups_.begin());
+        it = tagLookups_.insert(tagLookups_.end(), TagLookup{std::string(tag), 0, {}});
+    }
+    it->version = hierarchyVersion_;
+    it->found = out;
     return out;
 }
 
@@ -316,12 +335,14 @@ void Scene::destroy(Component* c, float delay) {
 void Scene::requestDestroy(GameObject* obj) {
     if (obj->pendingDestroy_) return;
     obj->pendingDestroy_ = true;
+    hierarchyChanged();
     destroyObjects_.emplace_back(obj);
 }
 
 void Scene::requestDestroy(Component* c) {
     if (c->destroyed_) return;
     c->destroyed_ = true;
+    hierarchyChanged();
     destroyComponents_.emplace_back(c);
 }
 
@@ -390,6 +411,7 @@ void Scene::destroyNow(GameObject& obj) {
         }
     }
     routines_.collect();
+    hierarchyChanged();
     if (obj.transform_.parent_) obj.transform_.detachFromParent();
     else detachRoot(&obj);
     std::vector<const GameObject*> doomed(list.begin(), list.end());
@@ -439,6 +461,7 @@ GameObject* Scene::cloneTree(GameObject& src, GameObject* parent, std::vector<st
     GameObject* o = createObject(parent ? src.name() : src.name() + "(Clone)", parent);
     map.emplace_back(&src, o);
     o->tag_ = src.tag_;
+    hierarchyChanged();
     o->layer_ = src.layer_;
     o->activeSelf_ = src.activeSelf_;
     o->transform_.setLocalPosition(src.transform_.localPosition());

@@ -45,7 +45,13 @@ public:
     // ("/A/B/C" too). Inactive objects are found by path with includeInactive.
     GameObject* find(std::string_view nameOrPath, bool includeInactive = false) const;
     GameObject* findWithTag(std::string_view tag) const;
+    // The active tagged objects, depth first. The answer is kept per tag until the hierarchy
+    // changes (see hierarchyVersion), so asking every frame costs no walk of the scene.
     std::vector<GameObject*> findObjectsWithTag(std::string_view tag) const;
+    // Grows whenever an object is created, re-parented, moved among its siblings, activated,
+    // deactivated, doomed, removed or re-tagged, or gains or loses a component: what is found
+    // by walking the scene may have changed.
+    uint64_t hierarchyVersion() const { return hierarchyVersion_; }
     template <class T> T* findObjectOfType(bool includeInactive = false) const;
 
     // Deferred to the end of the frame (or after `delay` seconds of game time).
@@ -78,6 +84,7 @@ public:
 private:
     friend class GameObject;
     friend class Component;
+    friend class Transform;
     struct Invocation {
         Ref<Component> target;
         std::string method;
@@ -91,6 +98,7 @@ private:
         double due;
     };
 
+    void hierarchyChanged() { ++hierarchyVersion_; }
     void attachRoot(GameObject* o);
     void detachRoot(GameObject* o);
     void activateSubtree(GameObject& root);
@@ -128,6 +136,13 @@ private:
     RoutineScheduler routines_;
     int suspended_ = 0;
     bool tearingDown_ = false;
+    uint64_t hierarchyVersion_ = 1;
+    struct TagLookup {
+        std::string tag;
+        uint64_t version = 0;
+        std::vector<GameObject*> found;
+    };
+    mutable std::vector<TagLookup> tagLookups_; // a handful of tags are asked for each frame
 };
 
 template <class T> T* Scene::findObjectOfType(bool includeInactive) const {

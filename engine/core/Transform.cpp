@@ -1,5 +1,6 @@
 #include "engine/core/Transform.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
 
 #include <algorithm>
 #include <cmath>
@@ -176,6 +177,7 @@ void Transform::setSiblingIndex(size_t index) {
     auto& s = parent_->children_;
     s.erase(std::find(s.begin(), s.end(), this));
     s.insert(s.begin() + static_cast<std::ptrdiff_t>(std::min(index, s.size())), this);
+    owner_.scene().hierarchyChanged();
 }
 
 bool Transform::isChildOf(const Transform& ancestor) const {
@@ -190,6 +192,7 @@ void Transform::detachFromParent() {
     s.erase(std::find(s.begin(), s.end(), this));
     parent_ = nullptr;
     changed();
+    owner_.scene().hierarchyChanged();
 }
 
 void Transform::setParent(Transform* newParent, bool worldPositionStays) {

@@ -31,4 +31,10 @@ void Button::applyTint() const {
     if (Graphic* g = graphic()) g->tint = stateColor();
 }
 
+void Button::applyTint(Graphic* ownGraphic) const {
+    Graphic* g = targetGraphic.get();
+    if (!g) g = ownGraphic;
+    if (g) g->tint = stateColor();
+}
+
 } // namespace iw::ui

@@ -25,8 +25,10 @@ public:
 
     Graphic* graphic() const;
     Color stateColor() const;
-    // Called by the UI system every layout.
+    // Called by the UI system every layout; `ownGraphic` is the first Graphic on the button's
+    // object, which the UI system already knows.
     void applyTint() const;
+    void applyTint(Graphic* ownGraphic) const;
 };
 
 } // namespace iw::ui

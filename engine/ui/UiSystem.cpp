@@ -1,5 +1,6 @@
 #include "engine/ui/UiSystem.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/input/Control.h"
 #include "engine/platform/Window.h"
@@ -120,6 +121,8 @@ void UiSystem::pollInput() {
 void UiSystem::sceneWillUnload(Scene&) {
     cancelPointers();
     drawList_.clear();
+    // A later scene may reuse the addresses of this one's canvases and objects.
+    flattened_.clear();
     layoutFrame_ = -1;
 }
 
@@ -132,50 +135,103 @@ void UiSystem::layout() {
     layoutFrame_ = Time::frameCount();
     layoutScreen_ = screen_;
     glm::vec2 screen = screenSize();
-    for (Canvas* c : Canvas::drawOrder()) {
+    const std::vector<Canvas*> canvases = Canvas::drawOrder();
+    if (!flattenedIsCurrent(canvases)) flatten(canvases);
+    for (const Flattened& f : flattened_) {
+        Canvas* c = f.canvas;
         Rect root = rootRectFor(*c);
         float scale = c->scaleFactorFor(screen, pixelsPerPoint());
         c->setLayout(root, scale);
-        layoutObject(c->gameObject(), root, Affine{}, scale, true, root);
+        layoutCanvas(f, root, scale);
     }
 }
 
-void UiSystem::layoutObject(GameObject& o, const Rect& parent, Affine f, float unit, bool isRoot, const Rect& rootRect) {
+bool UiSystem::flattenedIsCurrent(const std::vector<Canvas*>& canvases) const {
+    if (canvases.size() != flattened_.size()) return false;
+    for (size_t i = 0; i < canvases.size(); ++i) {
+        const Flattened& f = flattened_[i];
+        if (f.canvas != canvases[i] || f.version != f.scene->hierarchyVersion()) return false;
+    }
+    return true;
+}
+
+void UiSystem::flatten(const std::vector<Canvas*>& canvases) {
+    flattened_.clear();
+    nodes_.clear();
+    parts_.clear();
+    for (Canvas* c : canvases) {
+        const Scene& scene = c->gameObject().scene();
+        const auto first = static_cast<uint32_t>(nodes_.size());
+        flattenObject(c->gameObject(), kNoParent);
+        flattened_.push_back({c, &scene, scene.hierarchyVersion(), first, static_cast<uint32_t>(nodes_.size())});
+    }
+    nodeRects_.resize(nodes_.size());
+    nodeFrames_.resize(nodes_.size());
+}
+
+void UiSystem::flattenObject(GameObject& o, uint32_t parent) {
     if (!o.activeInHierarchy()) return;
-    Rect lr = parent;
-    RectTransform* rt = nullptr;
-    for (auto& comp : o.components())
-        if (!comp->destroyed() && roleOf(*comp) == LayoutRole::Rect) {
-            rt = static_cast<RectTransform*>(comp.get());
-            break;
-        }
-    if (isRoot) lr = rootRect;
-    else if (rt && rt->enabled()) lr = rt->computeRect(parent, unit);
-    if (!isRoot) {
-        glm::vec2 s(o.transform().localScale());
-        if (s != glm::vec2(1.0f)) {
-            glm::vec2 pivot = rt ? lr.at(rt->pivot) : lr.center();
-            f.t = f.t + f.k * pivot * (1.0f - s);
-            f.k = f.k * s;
-        }
-    }
-    glm::vec2 a = f.apply(lr.min), b = f.apply(lr.max);
-    Rect screen{glm::min(a, b), glm::max(a, b)};
-    glm::vec2 pixelScale = glm::abs(f.k) * unit;
-    if (rt) rt->setLayout(lr, screen, pixelScale, layoutFrame_);
+    const auto index = static_cast<uint32_t>(nodes_.size());
+    Node n{&o, nullptr, parent, 0, static_cast<uint32_t>(parts_.size()), 0};
+    Graphic* own = nullptr;
     for (auto& comp : o.components()) {
-        Component* c = comp.get();
-        if (c->destroyed() || !c->enabled()) continue;
-        const LayoutRole role = roleOf(*c);
-        if (role == LayoutRole::Graphic) {
-            auto* g = static_cast<Graphic*>(c);
-            g->setLayout(screen, pixelScale);
-            drawList_.push_back(g);
-        } else if (role == LayoutRole::Button) {
-            static_cast<Button*>(c)->applyTint();
-        }
+        if (comp->destroyed()) continue;
+        const LayoutRole role = roleOf(*comp);
+        if (role == LayoutRole::Rect && !n.rect) n.rect = static_cast<RectTransform*>(comp.get());
+        if (role == LayoutRole::Graphic && !own) own = static_cast<Graphic*>(comp.get());
+        if (role == LayoutRole::Graphic || role == LayoutRole::Button) parts_.push_back({comp.get(), role == LayoutRole::Button, nullptr});
     }
-    for (Transform* child : o.transform().children()) layoutObject(child->gameObject(), lr, f, unit, false, rootRect);
+    for (size_t i = n.firstPart; i < parts_.size(); ++i)
+        if (parts_[i].isButton) parts_[i].ownGraphic = own;
+    n.partEnd = static_cast<uint32_t>(parts_.size());
+    nodes_.push_back(n);
+    for (Transform* child : o.transform().children()) flattenObject(child->gameObject(), index);
+    nodes_[index].end = static_cast<uint32_t>(nodes_.size());
+}
+
+void UiSystem::layoutCanvas(const Flattened& fl, const Rect& rootRect, float unit) {
+    for (uint32_t i = fl.firstNode; i < fl.nodeEnd;) {
+        const Node& n = nodes_[i];
+        GameObject& o = *n.object;
+        if (!o.activeInHierarchy()) {
+            i = n.end;
+            continue;
+        }
+        const bool isRoot = n.parent == kNoParent;
+        const Rect& parent = isRoot ? rootRect : nodeRects_[n.parent];
+        Affine f = isRoot ? Affine{} : nodeFrames_[n.parent];
+        RectTransform* rt = n.rect;
+        Rect lr = parent;
+        if (isRoot) lr = rootRect;
+        else if (rt && rt->enabled()) lr = rt->computeRect(parent, unit);
+        if (!isRoot) {
+            glm::vec2 s(o.transform().localScale());
+            if (s != glm::vec2(1.0f)) {
+                glm::vec2 pivot = rt ? lr.at(rt->pivot) : lr.center();
+                f.t = f.t + f.k * pivot * (1.0f - s);
+                f.k = f.k * s;
+            }
+        }
+        glm::vec2 a = f.apply(lr.min), b = f.apply(lr.max);
+        Rect screen{glm::min(a, b), glm::max(a, b)};
+        glm::vec2 pixelScale = glm::abs(f.k) * unit;
+        if (rt) rt->setLayout(lr, screen, pixelScale, layoutFrame_);
+        for (uint32_t p = n.firstPart; p < n.partEnd; ++p) {
+            const Part& part = parts_[p];
+            Component* c = part.component;
+            if (c->destroyed() || !c->enabled()) continue;
+            if (part.isButton) {
+                static_cast<Button*>(c)->applyTint(part.ownGraphic);
+            } else {
+                auto* g = static_cast<Graphic*>(c);
+                g->setLayout(screen, pixelScale);
+                drawList_.push_back(g);
+            }
+        }
+        nodeRects_[i] = lr;
+        nodeFrames_[i] = f;
+        ++i;
+    }
 }
 
 const std::vector<Graphic*>& UiSystem::drawList() {

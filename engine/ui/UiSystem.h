@@ -6,6 +6,7 @@
 #include "engine/ui/Rect.h"
 #include "engine/ui/UiMesh.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
@@ -20,6 +21,7 @@ class GameObject;
 namespace iw::ui {
 
 class Canvas;
+class RectTransform;
 class Graphic;
 class UiRenderer;
 
@@ -109,8 +111,34 @@ private:
         glm::vec2 k{1.0f}, t{0.0f};
         glm::vec2 apply(glm::vec2 p) const { return k * p + t; }
     };
+    // The live UI objects under the canvases, flattened depth first with what the layout does
+    // with each of their components. Built again only when a canvas comes or goes or the
+    // hierarchy of a canvas's scene changes (Scene::hierarchyVersion: activation, parents,
+    // components), so a frame's layout does no per-component type tests.
+    struct Part {
+        Component* component;
+        bool isButton;       // else a Graphic
+        Graphic* ownGraphic; // a button's default graphic: the first Graphic on its object
+    };
+    struct Node {
+        GameObject* object;
+        RectTransform* rect; // the first live RectTransform, or null
+        uint32_t parent;     // kNoParent for a canvas's own object
+        uint32_t end;        // one past the last node of its subtree
+        uint32_t firstPart, partEnd;
+    };
+    struct Flattened {
+        Canvas* canvas;
+        const Scene* scene;
+        uint64_t version;
+        uint32_t firstNode, nodeEnd;
+    };
+    static constexpr uint32_t kNoParent = ~0u;
     void ensureLayout();
-    void layoutObject(GameObject& o, const Rect& parent, Affine f, float unit, bool isRoot, const Rect& rootRect);
+    bool flattenedIsCurrent(const std::vector<Canvas*>& canvases) const;
+    void flatten(const std::vector<Canvas*>& canvases);
+    void flattenObject(GameObject& o, uint32_t parent);
+    void layoutCanvas(const Flattened& f, const Rect& rootRect, float unit);
     void drawOverlay(glm::ivec2 size);
     void send(Component* target, const PointerEvent& e, int phase, bool inside);
 
@@ -121,6 +149,11 @@ private:
     BannerEdge bannerEdge_ = BannerEdge::None;
     float pixelsPerPoint_ = 0.0f;
     std::vector<Graphic*> drawList_;
+    std::vector<Flattened> flattened_;
+    std::vector<Node> nodes_;
+    std::vector<Part> parts_;
+    std::vector<Rect> nodeRects_;   // per node, this frame: its layout rect
+    std::vector<Affine> nodeFrames_; // and the scale its children are drawn through
     int64_t layoutFrame_ = -1;
     glm::ivec2 layoutScreen_{0};
     std::map<int, Finger> fingers_;

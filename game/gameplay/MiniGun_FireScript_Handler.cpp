@@ -21,6 +21,9 @@ using G = MiniGun_FireScript_Handler;
 
 // Far enough for any street of the city, short of the sky.
 constexpr float kAimReach = 200.0f;
+// The aim line is first cast this far past the point the mount was turned to: the robot may
+// have moved a step since, and what the guns strike is nearly always there or nearer.
+constexpr float kAimSlack = 3.0f;
 } // namespace
 
 static const auto reg = registerComponent<G>("MiniGun_FireScript_Handler", [](TypeBuilder<G>& t) {
@@ -95,12 +98,35 @@ void G::update() {
         target = nullptr;
     }
     if (target && healthOfEnemy > 0.0f) {
-        mount->transform().lookAt(target->transform().position(), glm::vec3(0, 1, 0));
+        aimAt(*mount, target->transform().position());
         return;
     }
     GameObject* camera = aimCamera.get();
     if (!camera || !camera->activeInHierarchy()) return;
-    mount->transform().lookAt(cameraAimPoint(camera->transform()), glm::vec3(0, 1, 0));
+    aimAt(*mount, cameraAimPoint(camera->transform()));
+}
+
+void G::aimAt(GameObject& mount, const glm::vec3& point) {
+    mount.transform().lookAt(point, glm::vec3(0, 1, 0));
+    aimPoint_ = point;
+    aimFrame_ = Time::frameCount();
+}
+
+// The closest hit on a..b. The whole line crosses the city; its part up to the aimed point
+// costs a fraction of that, and only when nothing is struck there is the rest cast.
+bool G::castAimLine(const glm::vec3& a, const glm::vec3& b, RaycastHit& out) const {
+    const float full = glm::distance(a, b);
+    if (aimFrame_ == Time::frameCount() && full > 0.0f) {
+        const float near = glm::distance(a, aimPoint_) + kAimSlack;
+        if (near < full) {
+            const glm::vec3 m = a + (b - a) * (near / full);
+            if (Physics::linecast(a, m, out)) return true;
+            if (!Physics::linecast(m, b, out)) return false;
+            out.distance += glm::distance(a, m);
+            return true;
+        }
+    }
+    return Physics::linecast(a, b, out);
 }
 
 bool G::lockedEnemyDead(const GameObject& aimPoint) {
@@ -142,7 +168,7 @@ void G::lateUpdate() {
     if (from && transform().childCount() > 0) {
         const glm::vec3 a = from->transform().position();
         const glm::vec3 b = transform().getChild(0).position();
-        const bool struck = Physics::linecast(a, b, hit);
+        const bool struck = castAimLine(a, b, hit);
         if (gunStartFiring) fitTracer(struck ? hit.distance : glm::distance(a, b));
         if (struck) {
             GameObject* thing = hit.gameObject();
@@ -201,10 +227,21 @@ void G::lateUpdate() {
 // Shown while the gun fires; the flash's own particles (if it has some) follow the same switch.
 void G::setMuzzleFlash(bool on) {
     GameObject* barrel = miniGun_FrontSideRotator.get();
-    if (!barrel || barrel->transform().childCount() == 0) return;
-    GameObject& flash = barrel->transform().getChild(0).gameObject();
-    if (auto* r = flash.getComponent<MeshRenderer>()) r->setEnabled(on);
-    if (auto* p = flash.getComponent<ParticleSystem>()) {
+    // The flash's parts are looked up again only when the scene's objects or components changed.
+    const uint64_t version = gameObject().scene().hierarchyVersion();
+    if (version != flashVersion_ || barrel != flashBarrel_) {
+        flashVersion_ = version;
+        flashBarrel_ = barrel;
+        flashRenderer_ = Ref<MeshRenderer>();
+        flashParticles_ = Ref<ParticleSystem>();
+        if (barrel && barrel->transform().childCount() > 0) {
+            GameObject& flash = barrel->transform().getChild(0).gameObject();
+            flashRenderer_ = flash.getComponent<MeshRenderer>();
+            flashParticles_ = flash.getComponent<ParticleSystem>();
+        }
+    }
+    if (auto* r = flashRenderer_.get()) r->setEnabled(on);
+    if (auto* p = flashParticles_.get()) {
         p->setEmissionEnabled(on);
         if (on && !p->isPlaying()) p->play();
     }

@@ -7,6 +7,7 @@
 
 namespace iw {
 class CameraShake;
+class MeshRenderer;
 class ParticleSystem;
 } // namespace iw
 
@@ -76,10 +77,18 @@ private:
     void setMuzzleFlash(bool on);
     glm::vec3 cameraAimPoint(const Transform& camera) const;
     static bool lockedEnemyDead(const GameObject& aimPoint);
+    void aimAt(GameObject& mount, const glm::vec3& point);
+    bool castAimLine(const glm::vec3& a, const glm::vec3& b, RaycastHit& out) const;
 
     glm::vec2 tracerLifetime_{0.0f};
     float sinceSurfaceImpact_ = 0.0f;
     std::vector<Ref<GameObject>> decals_;
+    glm::vec3 aimPoint_{0.0f}; // where update turned the mount, in frame aimFrame_
+    int64_t aimFrame_ = -1;
+    uint64_t flashVersion_ = 0; // the scene's hierarchy version the flash's parts were found at
+    const GameObject* flashBarrel_ = nullptr;
+    Ref<MeshRenderer> flashRenderer_;
+    Ref<ParticleSystem> flashParticles_;
 };
 
 } // namespace iw::game

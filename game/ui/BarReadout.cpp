@@ -1,6 +1,7 @@
 #include "game/ui/BarReadout.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -27,10 +28,23 @@ std::string BarReadout::shown(float fill, const std::string& format, float drain
 
 void BarReadout::update() {
     ui::Image* b = bar.get();
-    auto* text = gameObject().getComponent<ui::Text>();
+    // The Text is looked up again only when the scene's objects or components changed.
+    const uint64_t version = gameObject().scene().hierarchyVersion();
+    if (version != textVersion_) {
+        text_ = gameObject().getComponent<ui::Text>();
+        textVersion_ = version;
+    }
+    ui::Text* text = text_.get();
     if (!b || !text) return;
     GpUiManager* h = hud.get();
-    std::string s = shown(b->fillAmount(), format, h ? h->timeDecreaseAmount : 0.0f);
+    const float fill = b->fillAmount(), drain = h ? h->timeDecreaseAmount : 0.0f;
+    // Most frames the bar has not moved: the text it gave stands.
+    if (shownFor_ && fill == shownFill_ && drain == shownDrain_ && format == shownFormat_) return;
+    std::string s = shown(fill, format, drain);
+    shownFor_ = true;
+    shownFill_ = fill;
+    shownDrain_ = drain;
+    shownFormat_ = format;
     if (s == last_) return;
     last_ = s;
     text->text = s;

@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/core/Component.h"
 
+#include <cstdint>
 #include <string>
 
 namespace iw::ui {
@@ -28,6 +29,11 @@ protected:
 
 private:
     std::string last_;
+    Ref<ui::Text> text_;
+    uint64_t textVersion_ = 0;
+    bool shownFor_ = false;
+    float shownFill_ = 0.0f, shownDrain_ = 0.0f;
+    std::string shownFormat_;
 };
 
 } // namespace iw::game

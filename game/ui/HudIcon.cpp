@@ -117,23 +117,45 @@ std::shared_ptr<Texture> HudIcon::texture(const std::string& shape, Color fill, 
     const float fit = 1.0f / (1.0f + rim);
     const float pixel = 2.0f / kSize / fit;
     std::vector<uint8_t> rgba(kSize * kSize * 4);
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x) {
-            // Row 0 is the bottom, as GL samples it; the shapes have y up too.
-            const glm::vec2 p{(x + 0.5f) / kSize * 2.0f - 1.0f, (y + 0.5f) / kSize * 2.0f - 1.0f};
-            const float d = distance(shapes, p / fit) / pixel;
-            const float inner = std::clamp(0.5f - d, 0.0f, 1.0f);
-            const float outer = rim > 0.0f ? std::clamp(0.5f - (d - rim / pixel), 0.0f, 1.0f) : inner;
-            const float a = std::max(inner * fill.a, outer * outline.a);
-            const float k = outer > 0.0f ? inner / outer : 1.0f; // share of the fill in what is covered
-            const Color c{outline.r + (fill.r - outline.r) * k, outline.g + (fill.g - outline.g) * k,
-                          outline.b + (fill.b - outline.b) * k, a};
-            uint8_t* px = &rgba[static_cast<size_t>(y * kSize + x) * 4];
-            px[0] = static_cast<uint8_t>(std::lround(c.r * 255));
-            px[1] = static_cast<uint8_t>(std::lround(c.g * 255));
-            px[2] = static_cast<uint8_t>(std::lround(c.b * 255));
-            px[3] = static_cast<uint8_t>(std::lround(std::clamp(c.a, 0.0f, 1.0f) * 255));
+    // Row 0 is the bottom, as GL samples it; the shapes have y up too. d is in pixels.
+    auto distanceAt = [&](float x, float y) {
+        const glm::vec2 p{(x + 0.5f) / kSize * 2.0f - 1.0f, (y + 0.5f) / kSize * 2.0f - 1.0f};
+        return distance(shapes, p / fit) / pixel;
+    };
+    auto shade = [&](float d, uint8_t* px) {
+        const float inner = std::clamp(0.5f - d, 0.0f, 1.0f);
+        const float outer = rim > 0.0f ? std::clamp(0.5f - (d - rim / pixel), 0.0f, 1.0f) : inner;
+        const float a = std::max(inner * fill.a, outer * outline.a);
+        const float k = outer > 0.0f ? inner / outer : 1.0f; // share of the fill in what is covered
+        const Color c{outline.r + (fill.r - outline.r) * k, outline.g + (fill.g - outline.g) * k,
+                      outline.b + (fill.b - outline.b) * k, a};
+        px[0] = static_cast<uint8_t>(std::lround(c.r * 255));
+        px[1] = static_cast<uint8_t>(std::lround(c.g * 255));
+        px[2] = static_cast<uint8_t>(std::lround(c.b * 255));
+        px[3] = static_cast<uint8_t>(std::lround(std::clamp(c.a, 0.0f, 1.0f) * 255));
+    };
+    // The distance changes by at most a pixel a pixel, so a square whose centre is far enough
+    // inside or outside is all one colour: one distance for it instead of one a pixel, the same
+    // bytes. Squares near the outline are split until they are single pixels.
+    auto paint = [&](auto& self, int x0, int y0, int side) -> void {
+        if (side == 1) {
+            shade(distanceAt(static_cast<float>(x0), static_cast<float>(y0)), &rgba[static_cast<size_t>(y0 * kSize + x0) * 4]);
+            return;
         }
+        const float half = (side - 1) * 0.5f;
+        const float dc = distanceAt(x0 + half, y0 + half);
+        const float reach = half * std::sqrt(2.0f) + 1.0f; // centre to corner, and a pixel to spare
+        if (dc <= -0.5f - reach || dc >= 0.5f + rim / pixel + reach) {
+            for (int y = y0; y < y0 + side; ++y)
+                for (int x = x0; x < x0 + side; ++x) shade(dc, &rgba[static_cast<size_t>(y * kSize + x) * 4]);
+            return;
+        }
+        const int h = side / 2;
+        for (int q = 0; q < 4; ++q) self(self, x0 + (q & 1) * h, y0 + (q >> 1) * h, h);
+    };
+    constexpr int kSquare = 16;
+    for (int y = 0; y < kSize; y += kSquare)
+        for (int x = 0; x < kSize; x += kSquare) paint(paint, x, y, kSquare);
     auto tex = std::make_shared<Texture>(kSize, kSize, std::move(rgba));
     tex->repeat = false;
     tex->name = "icon:" + shape;

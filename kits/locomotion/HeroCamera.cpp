@@ -8,6 +8,7 @@
 #include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
 
 #include <algorithm>
 #include <cmath>
@@ -80,8 +81,55 @@ void HeroCamera::snap() {
 
 // Distance the camera may keep along `dir` from the pivot: the nearest hit of five parallel
 // rays, less the radius, never through the target itself.
-float HeroCamera::clearDistance(const glm::vec3& from, const glm::vec3& dir, float wanted) const {
+float HeroCamera::clearDistance(const glm::vec3& from, const glm::vec3& dir, float wanted) {
     GameObject* self = targetObject();
+    auto own = [&](const Collider* c) { return c && self && c->transform().isChildOf(self->transform()); };
+    const float length = wanted + collisionRadius;
+    PhysicsWorld* world = PhysicsWorld::instance();
+    const int64_t step = world ? world->stepCount() : -1;
+    const bool still = world && world == lastWorld_ && self == lastSelf_.get() && from == lastFrom_ && dir == lastDir_ &&
+                       wanted == lastWanted_ && collisionRadius == lastRadius_ && collisionLayers == lastLayers_;
+    lastWorld_ = world;
+    lastSelf_ = self;
+    lastFrom_ = from;
+    lastDir_ = dir;
+    lastWanted_ = wanted;
+    lastRadius_ = collisionRadius;
+    lastLayers_ = collisionLayers;
+    // The five rays run inside this capsule, so only what overlaps it can stop them: nothing
+    // there (but the target) means nothing is hit, as in most frames of play. A camera that
+    // stands still before the same things, unmoved since an answer found after the physics
+    // last placed them, gets that answer again. The margin covers boxes' rounded corners,
+    // which overlaps see and rays do not.
+    const float margin = 0.05f;
+    std::vector<NearCollider> nowNear;
+    for (Collider* c : Physics::overlapCapsule(from, from + dir * length, collisionRadius + margin, collisionLayers))
+        if (!own(c)) {
+            const ColliderBounds b = c->bounds();
+            nowNear.push_back({Ref<Collider>(c), c->transform().changeCount(), b.min, b.max});
+        }
+    if (nowNear.empty()) {
+        near_.clear();
+        nearKnown_ = false;
+        return wanted;
+    }
+    std::sort(nowNear.begin(), nowNear.end(), [](const NearCollider& a, const NearCollider& b) { return a.collider.get() < b.collider.get(); });
+    const bool same = still && nearKnown_ && std::equal(nowNear.begin(), nowNear.end(), near_.begin(), near_.end(), [](const NearCollider& a, const NearCollider& b) {
+        return a.collider.get() == b.collider.get() && a.changes == b.changes && a.min == b.min && a.max == b.max;
+    });
+    if (!same) {
+        near_ = std::move(nowNear);
+        nearKnown_ = true;
+        nearSinceStep_ = step;
+    } else if (answerStep_ > nearSinceStep_) {
+        return answer_;
+    }
+    answer_ = castClearance(from, dir, wanted, self);
+    answerStep_ = step;
+    return answer_;
+}
+
+float HeroCamera::castClearance(const glm::vec3& from, const glm::vec3& dir, float wanted, const GameObject* self) const {
     glm::vec3 side = glm::cross(glm::vec3(0, 1, 0), dir);
     if (glm::length(side) < 1e-4f) side = glm::vec3(1, 0, 0);
     side = glm::normalize(side);

@@ -5,6 +5,12 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <string>
+#include <vector>
+
+namespace iw {
+class Collider;
+class PhysicsWorld;
+} // namespace iw
 
 namespace iw::kits {
 
@@ -16,6 +22,8 @@ namespace iw::kits {
 // in (five rays: the centre and a square of `collisionRadius` around it); once clear it
 // backs out at `returnSpeed`. It may sit below its target: colliders of the target's own
 // hierarchy never block it, and it sets its world pose each frame whatever its parent.
+// The rays are cast only when something overlaps the capsule round them, and a camera standing
+// still before the same unmoved things keeps its answer.
 class HeroCamera : public Component {
 public:
     Ref<GameObject> target;  // the nearest ancestor with a HeroCtrl when not set
@@ -58,11 +66,31 @@ protected:
     void lateUpdate() override;
 
 private:
-    float clearDistance(const glm::vec3& from, const glm::vec3& dir, float wanted) const;
+    float clearDistance(const glm::vec3& from, const glm::vec3& dir, float wanted);
+    float castClearance(const glm::vec3& from, const glm::vec3& dir, float wanted, const GameObject* self) const;
     void place(float dt);
 
     float current_ = 0.0f;
     bool placed_ = false;
+
+    // What the last clearance was asked for, the colliders near its rays (by address, with
+    // their transform's change count and bounds), the physics step from which they have been
+    // so, and the answer with the step it was found at.
+    struct NearCollider {
+        Ref<Collider> collider;
+        uint32_t changes;
+        glm::vec3 min, max;
+    };
+    const PhysicsWorld* lastWorld_ = nullptr;
+    Ref<GameObject> lastSelf_;
+    glm::vec3 lastFrom_{0.0f}, lastDir_{0.0f};
+    float lastWanted_ = -1.0f, lastRadius_ = -1.0f;
+    int lastLayers_ = 0;
+    std::vector<NearCollider> near_;
+    bool nearKnown_ = false;
+    int64_t nearSinceStep_ = 0;
+    float answer_ = 0.0f;
+    int64_t answerStep_ = -1;
 };
 
 } // namespace iw::kits

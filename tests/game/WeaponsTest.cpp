@@ -21,6 +21,7 @@
 #include "engine/core/Time.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
@@ -425,6 +426,48 @@ INSTANTIATE_TEST_SUITE_P(Angles, AimAssist, ::testing::Values(
     AssistCase{"help_within_its_angle", 8.0f, true},
     AssistCase{"help_narrower_than_the_miss", 2.0f, false},
     AssistCase{"help_off", 0.0f, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct AimLineCase {
+    const char* name;
+    float wallAt;   // z of a wall across both lines; 0: none
+    float aimAbove; // the enemy's aim point above its middle
+    const char* struck;
+};
+
+class AimLine : public Weapons, public ::testing::WithParamInterface<AimLineCase> {};
+
+// The aim line is cast to the point the gun was turned to first; what it strikes must be the
+// nearest thing on the whole line all the same, nearer than that point or beyond it.
+TEST_P(AimLine, StrikesTheNearestThingOnTheWholeLine) {
+    const AimLineCase& c = GetParam();
+    GameObject* e = enemy({0, 1.2f, 20});
+    e->transform().getChild(1).setLocalPosition({0, c.aimAbove, 0});
+    if (c.wallAt > 0.0f) {
+        GameObject* wall = scene->createObject("Wall");
+        wall->transform().setPosition({0, 5, c.wallAt});
+        wall->addComponent<BoxCollider>()->size = {20, 20, 1};
+    }
+    GameObject* camera = scene->createObject("Camera");
+    camera->transform().setPosition({0, 1.55f, 0});
+    gun1->aimCamera = camera;
+    gun1->aimAssistAngle = 15.0f;
+    frames(3);
+    const glm::vec3 aim = e->transform().getChild(1).position();
+    ASSERT_GT(glm::dot(gun1->transform().forward(), glm::normalize(aim - gun1->transform().position())), 0.9999f) << "turned to the enemy";
+    RaycastHit whole;
+    ASSERT_TRUE(Physics::linecast(gun1->startPosition.get()->transform().position(), gun1->transform().getChild(0).position(), whole));
+    ASSERT_TRUE(gun1->hit.collider);
+    EXPECT_EQ(gun1->hit.collider->gameObject().name(), c.struck);
+    EXPECT_EQ(gun1->hit.collider, whole.collider);
+    EXPECT_NEAR(gun1->hit.distance, whole.distance, 1e-3f);
+    EXPECT_LT(glm::distance(gun1->hit.point, whole.point), 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Obstacles, AimLine, ::testing::Values(
+    AimLineCase{"the_enemy_it_aims_at", 0.0f, 0.35f, "Criminal"},
+    AimLineCase{"a_wall_before_the_enemy", 12.0f, 0.35f, "Wall"},
+    AimLineCase{"a_wall_past_the_point_aimed_at", 35.0f, 3.0f, "Wall"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Weapons, SomethingElseOnTheLineTurnsTheCrosshairOff) {

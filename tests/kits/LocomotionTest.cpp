@@ -6,7 +6,9 @@
 #include "engine/data/SceneLoader.h"
 #include "tests/engine/physics/PhysicsFixture.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace iw::test {
@@ -383,6 +385,112 @@ TEST_F(HeroTest, CameraKeepsItsDistanceInTheOpenAndPullsInBeforeAWall) {
     EXPECT_LT(cam->currentDistance(), cam->distance); // backs out gently
     seconds(2.0);
     EXPECT_NEAR(cam->currentDistance(), cam->distance, 1e-3f);
+}
+
+// What the camera keeps clear, found as it always was: five parallel rays, the nearest hit
+// that is not the robot, less the radius.
+float fiveRayClearance(const HeroCamera& cam, const GameObject& self) {
+    const glm::vec3 p = cam.pivot();
+    const glm::vec3 wanted = -(cam.orbitRotation() * glm::vec3(0, 0, 1)) * cam.distance;
+    const float reach = glm::length(wanted);
+    const glm::vec3 back = wanted / reach;
+    const glm::vec3 side = glm::normalize(glm::cross(glm::vec3(0, 1, 0), back));
+    const glm::vec3 up = glm::normalize(glm::cross(back, side));
+    float best = reach;
+    for (const glm::vec3& o : {glm::vec3(0.0f), side, -side, up, -up})
+        for (const RaycastHit& hit : Physics::raycastAll(p + o * cam.collisionRadius, back, reach + cam.collisionRadius, cam.collisionLayers)) {
+            if (hit.collider->transform().isChildOf(self.transform())) continue;
+            best = std::min(best, hit.distance - cam.collisionRadius);
+            break;
+        }
+    return std::max(best, std::min(cam.minDistance, reach));
+}
+
+// Takes the five rays' clearance in the same pass, right after the camera placed itself
+// (late updates run in creation order), before the frame's destroys.
+class ClearanceProbe : public Component {
+public:
+    HeroCamera* cam = nullptr;
+    GameObject* self = nullptr;
+    float clearance = -1.0f;
+    void lateUpdate() override { clearance = fiveRayClearance(*cam, *self); }
+};
+
+// The camera swings round and up and down among walls, thin poles it grazes, a ball, a box
+// crossing its line, a trigger and an ignored layer (neither of which may pull it in): every
+// frame it keeps exactly the distance the five rays give.
+TEST_F(HeroTest, CameraDistanceAlongASweepIsWhatTheFiveRaysGive) {
+    cam->returnSpeed = 1e9f; // no easing out: the distance is the clearance of this frame
+    cam->SetPitchLimits(-30, 60);
+    box("Wall", {0, 4, -7}, {6, 8, 1});
+    box("Block", {-6, 2, 3}, {2, 4, 2});
+    for (int i = 0; i < 6; ++i) box("Pole" + std::to_string(i), {7.0f * std::cos(i * 1.1f), 5, 7.0f * std::sin(i * 1.1f)}, {0.1f, 10, 0.1f});
+    GameObject* ball = scene->createObject("Ball");
+    ball->transform().setPosition({4, 4.5f, 4});
+    ball->addComponent<SphereCollider>()->radius = 0.6f;
+    box("Zone", {3, 4, -3}, {2, 2, 2}, true);
+    box("Ignored", {-3, 4, -3}, {2, 2, 2})->setLayer(Physics::kIgnoreRaycastLayer);
+    GameObject* mover = box("Mover", {0, 4, 5}, {1, 1, 1});
+    body(mover, true);
+    auto* probe = scene->createObject("Probe")->addComponent<ClearanceProbe>();
+    probe->cam = cam;
+    probe->self = robot;
+    frames(2);
+
+    int pulledIn = 0, open = 0;
+    for (int i = 0; i < 600; ++i) {
+        cam->angleX = i * 0.9f;
+        cam->angleY = 15.0f + 40.0f * std::sin(i * 0.031f);
+        mover->transform().setPosition({-6.0f + 0.02f * i, 4.0f + std::sin(i * 0.1f), 5});
+        frames(1);
+        const float expected = probe->clearance;
+        ASSERT_EQ(cam->currentDistance(), expected) << "frame " << i << ", yaw " << cam->angleX << ", pitch " << cam->angleY;
+        (expected < cam->distance ? pulledIn : open)++;
+    }
+    EXPECT_GT(pulledIn, 60);
+    EXPECT_GT(open, 60);
+}
+
+// A camera that stands still keeps its answer only while nothing near its line changes: each
+// change must show in the frames after it, exactly as the rays find it.
+TEST_F(HeroTest, AStillCameraSeesEveryChangeNearItsLine) {
+    cam->returnSpeed = 1e9f;
+    GameObject* wall = box("Wall", {0, 4, 40}, {6, 8, 1});
+    GameObject* side = box("Side", {0.4f + cam->collisionRadius, 4, 0}, {0.2f, 0.2f, 0.2f});
+    GameObject* crate = box("Crate", {0, 40, 0}, {1, 1, 1});
+    auto* probe = scene->createObject("Probe")->addComponent<ClearanceProbe>();
+    probe->cam = cam;
+    probe->self = robot;
+    frames(3);
+    const glm::vec3 behind = cam->transform().position() - cam->pivot();
+    const glm::vec3 mid = cam->pivot() + behind * 0.5f;
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const std::vector<Step> steps{
+        {"nothing near", [] {}},
+        {"a wall put on the line", [&] { wall->transform().setPosition(mid); }},
+        {"the wall turned", [&] { wall->transform().setEulerAngles({0, 0, 80}); }},
+        {"the wall grown", [&] { wall->getComponent<BoxCollider>()->size = {6, 8, 3}; }},
+        {"the wall off", [&] { wall->getComponent<BoxCollider>()->setEnabled(false); }},
+        {"the wall on", [&] { wall->getComponent<BoxCollider>()->setEnabled(true); }},
+        {"the wall deactivated", [&] { wall->setActive(false); }},
+        {"the wall back", [&] { wall->setActive(true); }},
+        {"the wall destroyed", [&] { scene->destroy(wall); }},
+        {"a box beside the line moved in", [&] { side->transform().setPosition(mid + glm::vec3(0.1f, 0, 0)); }},
+        {"a box at the line's edge", [&] { side->transform().setPosition(mid + glm::vec3(0.3f, 0.3f, 0)); }},
+        {"a crate falls through", [&] { crate->transform().setPosition(mid + glm::vec3(0, 3, 0)); body(crate); }},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        // Frames quicker than the physics steps: a change seen before the physics has placed it
+        // must not leave a stale answer behind once it has.
+        for (int i = 0; i < 40; ++i) {
+            frames(1, 1.0 / 90.0);
+            ASSERT_EQ(cam->currentDistance(), probe->clearance) << step.what << ", frame " << i;
+        }
+    }
 }
 
 TEST_F(HeroTest, OverTheShoulderTheCentreLineCrossesTheHerosLineAheadAndWallsStillPullIn) {

@@ -54,6 +54,60 @@ TEST_F(Objects, FindByNamePathAndTag) {
     EXPECT_THROW(city->transform().getChild(2), std::out_of_range);
 }
 
+// Tag lookups are kept between frames; each change to the hierarchy must show in the next
+// lookup, in the same depth-first order a walk of the scene gives.
+TEST_F(Objects, TagLookupsSeeEveryChangeOfTheHierarchy) {
+    auto* city = scene->createObject("City");
+    auto* a = scene->createObject("A", city);
+    auto* b = scene->createObject("B", city);
+    auto* other = scene->createObject("Other");
+    a->setTag("Enemy");
+    b->setTag("Enemy");
+    auto names = [&] {
+        std::string out;
+        for (GameObject* o : scene->findObjectsWithTag("Enemy")) out += o->name() + " ";
+        return out;
+    };
+    GameObject* made = nullptr;
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        const char* expected;
+    };
+    const std::vector<Step> steps{
+        {"as built", [] {}, "A B "},
+        {"deactivated", [&] { a->setActive(false); }, "B "},
+        {"activated again", [&] { a->setActive(true); }, "A B "},
+        {"parent deactivated", [&] { city->setActive(false); }, ""},
+        {"parent back", [&] { city->setActive(true); }, "A B "},
+        {"re-tagged away", [&] { b->setTag("Friend"); }, "A "},
+        {"tagged", [&] { other->setTag("Enemy"); b->setTag("Enemy"); }, "A B Other "},
+        {"sibling order", [&] { b->transform().setSiblingIndex(0); }, "B A Other "},
+        {"re-parented", [&] { b->transform().setParent(&other->transform()); }, "A Other B "},
+        {"made root", [&] { a->transform().setParent(nullptr); }, "Other B A "},
+        {"created", [&] { made = scene->createObject("New", b); made->setTag("Enemy"); }, "Other B New A "},
+        {"instantiated", [&] { scene->instantiate(*b)->setActive(true); }, "Other B New A B(Clone) New "},
+        {"destroy asked", [&] { scene->destroy(made); }, "Other B A B(Clone) New "},
+        {"destroyed", [&] { frames(1); }, "Other B A B(Clone) New "},
+        {"subtree destroyed", [&] { scene->destroy(other); frames(1); }, "A B(Clone) New "},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        EXPECT_EQ(names(), step.expected) << step.what;
+        EXPECT_EQ(names(), step.expected) << step.what << ", asked again";
+    }
+}
+
+TEST_F(Objects, TagLookupsBelongToTheirScene) {
+    scene->createObject("Here")->setTag("Enemy");
+    EXPECT_EQ(GameObject::findGameObjectsWithTag("Enemy").size(), 1u);
+    Scene& next = engine.loadSceneNow("next");
+    EXPECT_TRUE(GameObject::findGameObjectsWithTag("Enemy").empty());
+    next.createObject("There")->setTag("Enemy");
+    ASSERT_EQ(GameObject::findGameObjectsWithTag("Enemy").size(), 1u);
+    EXPECT_EQ(GameObject::findWithTag("Enemy")->name(), "There");
+}
+
 TEST_F(Objects, GetComponentOnChildrenAndParents) {
     auto* root = scene->createObject("Root");
     auto* mid = scene->createObject("Mid", root);

@@ -1,5 +1,9 @@
 #include "UiFixture.h"
 
+#include <functional>
+#include <string>
+#include <vector>
+
 namespace iw {
 namespace {
 
@@ -85,6 +89,92 @@ TEST_F(Layout, CanvasesDrawInSortOrderAndInactiveObjectsAreLeftOut) {
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0], high);
     EXPECT_EQ(list[1], low);
+}
+
+// The layout keeps the flattened canvas tree between frames; every change to the tree, its
+// components, its fields or the screen must show in the next frame's draw list and rects.
+TEST_F(Layout, TheLayoutFollowsEveryChangeOfTheCanvasTree) {
+    ui::Image* a = image("A", {100, 100}, {50, 50});
+    ui::Image* b = image("B", {300, 100}, {50, 50});
+    GameObject* panel = element("Panel", nullptr, {0, 0}, {0, 0}, {0, 0}, {400, 400});
+    ui::Button* ok = button("Ok", {500, 500});
+    GameObject* dialogs = nullptr;
+    auto drawn = [&] {
+        std::string out;
+        for (ui::Graphic* g : ui.drawList()) out += g->gameObject().name() + " ";
+        return out;
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        const char* expected;
+    };
+    const std::vector<Step> steps{
+        {"as built", [] {}, "A B Ok "},
+        {"an object added", [&] { image("C", {10, 10}, {10, 10}, panel); }, "A B C Ok "},
+        {"a graphic added", [&] { panel->addComponent<ui::Image>(); }, "A B Panel C Ok "},
+        {"a graphic switched off", [&] { panel->getComponent<ui::Image>()->setEnabled(false); }, "A B C Ok "},
+        {"re-parented", [&] { a->transform().setParent(&panel->transform()); }, "B C A Ok "},
+        {"siblings reordered", [&] { a->transform().setSiblingIndex(0); }, "B A C Ok "},
+        {"deactivated", [&] { panel->setActive(false); }, "B Ok "},
+        {"activated", [&] { panel->setActive(true); }, "B A C Ok "},
+        // Destroys happen at the end of a frame, after that frame's layout.
+        {"a graphic destroyed", [&] { scene->destroy(b); frames(1); }, "A C Ok "},
+        {"an object destroyed", [&] { scene->destroy(panel); frames(1); }, "Ok "},
+        {"a canvas added", [&] {
+             dialogs = scene->createObject("Dialogs");
+             dialogs->addComponent<ui::Canvas>()->sortOrder = 1;
+             image("D", {10, 10}, {10, 10}, dialogs);
+         }, "Ok D "},
+        {"the canvas switched off", [&] { dialogs->getComponent<ui::Canvas>()->setEnabled(false); }, "Ok "},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        frames(1);
+        EXPECT_EQ(drawn(), step.expected) << step.what;
+    }
+
+    // Fields and the screen are read every frame.
+    auto* rt = ok->gameObject().getComponent<ui::RectTransform>();
+    rt->anchoredPosition = {600, 500};
+    frames(1);
+    expectRect(rectOf(&ok->gameObject()), {550, 450}, {650, 550});
+    ui.setScreenSize({960, 540});
+    frames(1);
+    expectRect(rectOf(&ok->gameObject()), {275, 225}, {325, 275});
+
+    // A button tints its own first graphic, or the one it is given, as they come and go.
+    ok->setInteractable(false);
+    frames(1);
+    EXPECT_EQ(ok->graphic()->tint, ok->disabledColor);
+    ui::Image* other = image("Other", {10, 10}, {10, 10});
+    ok->targetGraphic = other;
+    frames(1);
+    EXPECT_EQ(other->tint, ok->disabledColor);
+    ok->targetGraphic = Ref<ui::Graphic>();
+    ui::Image* own = ok->gameObject().getComponent<ui::Image>();
+    own->tint = Color::white();
+    scene->destroy(own);
+    frames(1);
+    auto* second = ok->gameObject().addComponent<ui::Image>();
+    frames(1);
+    EXPECT_EQ(second->tint, ok->disabledColor);
+}
+
+TEST_F(Layout, ANewSceneIsLaidOutFromItsOwnCanvases) {
+    image("Old", {100, 100}, {50, 50});
+    frames(1);
+    ASSERT_EQ(ui.drawList().size(), 1u);
+    Scene& next = engine.loadSceneNow("next");
+    GameObject* c = next.createObject("Canvas");
+    c->addComponent<ui::Canvas>();
+    c->addComponent<ui::RectTransform>();
+    GameObject* o = next.createObject("New", c);
+    o->addComponent<ui::RectTransform>();
+    auto* img = o->addComponent<ui::Image>();
+    frames(1);
+    ASSERT_EQ(ui.drawList().size(), 1u);
+    EXPECT_EQ(ui.drawList()[0], img);
 }
 
 } // namespace
