@@ -42,6 +42,9 @@ public:
     std::string targetTexture;
     int targetWidth = 256;
     int targetHeight = 256;
+    // Draws only the coarse version of meshes that have one (Mesh::coarseIndexCount), at any
+    // distance: for a view from so far up (a map) that the fine parts would be under a pixel.
+    bool coarseOnly = false;
 
     std::shared_ptr<RenderTexture> target();
     void setTarget(std::shared_ptr<RenderTexture> rt);

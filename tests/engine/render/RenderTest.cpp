@@ -702,7 +702,7 @@ TEST_F(Render, TheSkyShowsTheSunWhereItShinesFromAndMeetsTheFogAtTheHorizon) {
 }
 
 
-TEST_F(Render, BeyondTheDetailDistanceAMeshDrawsOnlyItsCoarseTriangles) {
+TEST_F(Render, BeyondTheDetailDistanceOrForACoarseOnlyCameraAMeshDrawsOnlyItsCoarseTriangles) {
     SettingsGuard guard;
     object("Sun")->addComponent<Light>();
     Camera* cam = camera("Main", {0, 0, -50}, {0, 0, 0});
@@ -715,12 +715,19 @@ TEST_F(Render, BeyondTheDetailDistanceAMeshDrawsOnlyItsCoarseTriangles) {
         float detailDistance, cameraZ;
         std::optional<uint32_t> coarse;
         int64_t triangles;
+        bool coarseOnly = false;
+        bool toTexture = false; // a map draws into a render texture, where no detail distance applies
     } cases[] = {
         {"near: all of it", 150, -50, 6, 12},
         {"far: the coarse part", 150, -300, 6, 2},
         {"far without a detail distance: all of it", 0, -300, 6, 12},
         {"far, no coarse version: all of it", 150, -300, std::nullopt, 12},
         {"far, an empty coarse version: nothing", 150, -300, 0, 0},
+        {"coarse-only camera, near, no detail distance: the coarse part", 0, -50, 6, 2, true},
+        {"coarse-only camera, no coarse version: all of it", 0, -50, std::nullopt, 12, true},
+        {"coarse-only camera, an empty coarse version: nothing", 0, -50, 0, 0, true},
+        {"texture camera, far: all of it", 150, -300, 6, 12, false, true},
+        {"coarse-only texture camera: the coarse part", 150, -50, 6, 2, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -729,6 +736,8 @@ TEST_F(Render, BeyondTheDetailDistanceAMeshDrawsOnlyItsCoarseTriangles) {
         gs.shadows = false; // the shadow pass always draws all of it
         GraphicsSettings::set(gs);
         mesh->coarseIndexCount = c.coarse;
+        cam->coarseOnly = c.coarseOnly;
+        cam->targetTexture = c.toTexture ? "coarse_test" : "";
         cam->transform().setPosition({0, 0, c.cameraZ});
         frame();
         EXPECT_EQ(r->stats().triangles, c.triangles);
