@@ -24,7 +24,7 @@ static const auto reg = registerComponent<Camera>("Camera", [](TypeBuilder<Camer
         .field("targetTexture", &Camera::targetTexture)
         .field("targetWidth", &Camera::targetWidth)
         .field("targetHeight", &Camera::targetHeight)
-        .field("coarseOnly", &Camera::coarseOnly);
+        .field("mapView", &Camera::mapView);
 });
 
 void Camera::onEnable() { Live<Camera>::add(this); }

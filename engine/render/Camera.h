@@ -42,9 +42,9 @@ public:
     std::string targetTexture;
     int targetWidth = 256;
     int targetHeight = 256;
-    // Draws only the coarse version of meshes that have one (Mesh::coarseIndexCount), at any
-    // distance: for a view from so far up (a map) that the fine parts would be under a pixel.
-    bool coarseOnly = false;
+    // A map high above: meshes that have one draw only their map part (Mesh::mapIndexCount),
+    // as the rest would be under a pixel.
+    bool mapView = false;
 
     std::shared_ptr<RenderTexture> target();
     void setTarget(std::shared_ptr<RenderTexture> rt);

@@ -561,13 +561,13 @@ struct Renderer::Impl {
                 ++stats->objectsCulled;
                 continue;
             }
-            // Wholly beyond the detail distance, or for a coarse-only camera, a mesh with a
-            // coarse version draws only that.
+            // Wholly beyond the detail distance, a mesh with a coarse version draws only that; a
+            // map camera draws only what reads on a map.
             it.count = it.mesh->indexCount();
-            if (it.mesh->coarseIndexCount &&
-                (cam.coarseOnly ||
-                 (detailFar > 0.0f && glm::distance(glm::clamp(eyePos, it.bounds.min, it.bounds.max), eyePos) >= detailFar)))
+            if (detailFar > 0.0f && it.mesh->coarseIndexCount &&
+                glm::distance(glm::clamp(eyePos, it.bounds.min, it.bounds.max), eyePos) >= detailFar)
                 it.count = std::min(*it.mesh->coarseIndexCount, it.count);
+            if (cam.mapView && it.mesh->mapIndexCount) it.count = std::min(*it.mesh->mapIndexCount, it.count);
             if (it.count == 0) {
                 ++stats->objectsCulled;
                 continue;

@@ -702,7 +702,7 @@ TEST_F(Render, TheSkyShowsTheSunWhereItShinesFromAndMeetsTheFogAtTheHorizon) {
 }
 
 
-TEST_F(Render, BeyondTheDetailDistanceOrForACoarseOnlyCameraAMeshDrawsOnlyItsCoarseTriangles) {
+TEST_F(Render, FarOffAMeshDrawsOnlyItsCoarseTrianglesAndOnAMapOnlyItsMapPart) {
     SettingsGuard guard;
     object("Sun")->addComponent<Light>();
     Camera* cam = camera("Main", {0, 0, -50}, {0, 0, 0});
@@ -715,19 +715,21 @@ TEST_F(Render, BeyondTheDetailDistanceOrForACoarseOnlyCameraAMeshDrawsOnlyItsCoa
         float detailDistance, cameraZ;
         std::optional<uint32_t> coarse;
         int64_t triangles;
-        bool coarseOnly = false;
-        bool toTexture = false; // a map draws into a render texture, where no detail distance applies
+        bool mapView = false;
+        std::optional<uint32_t> map = 18; // 6 triangles
+        bool toTexture = false;           // a map draws into a render texture, where no detail distance applies
     } cases[] = {
         {"near: all of it", 150, -50, 6, 12},
         {"far: the coarse part", 150, -300, 6, 2},
         {"far without a detail distance: all of it", 0, -300, 6, 12},
         {"far, no coarse version: all of it", 150, -300, std::nullopt, 12},
         {"far, an empty coarse version: nothing", 150, -300, 0, 0},
-        {"coarse-only camera, near, no detail distance: the coarse part", 0, -50, 6, 2, true},
-        {"coarse-only camera, no coarse version: all of it", 0, -50, std::nullopt, 12, true},
-        {"coarse-only camera, an empty coarse version: nothing", 0, -50, 0, 0, true},
-        {"texture camera, far: all of it", 150, -300, 6, 12, false, true},
-        {"coarse-only texture camera: the coarse part", 150, -50, 6, 2, true, true},
+        {"map camera, near: the map part", 150, -50, 6, 6, true},
+        {"map camera, far: the coarse part, which leads the map part", 150, -300, 6, 2, true},
+        {"map camera, no map part: all of it", 0, -50, 6, 12, true, std::nullopt},
+        {"map camera, an empty map part: nothing", 0, -50, 6, 0, true, 0},
+        {"texture camera, far: all of it", 150, -300, 6, 12, false, 18, true},
+        {"map texture camera: the map part", 150, -300, 6, 6, true, 18, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -736,7 +738,8 @@ TEST_F(Render, BeyondTheDetailDistanceOrForACoarseOnlyCameraAMeshDrawsOnlyItsCoa
         gs.shadows = false; // the shadow pass always draws all of it
         GraphicsSettings::set(gs);
         mesh->coarseIndexCount = c.coarse;
-        cam->coarseOnly = c.coarseOnly;
+        mesh->mapIndexCount = c.map;
+        cam->mapView = c.mapView;
         cam->targetTexture = c.toTexture ? "coarse_test" : "";
         cam->transform().setPosition({0, 0, c.cameraZ});
         frame();
