@@ -260,7 +260,7 @@ struct Renderer::Impl {
             it.material = &r->effectiveMaterial();
             it.model = r->meshToWorld();
             it.bounds = it.mesh->bounds().transformed(it.model);
-            it.castShadows = r->castShadows && !it.material->transparent;
+            it.castShadows = r->castsShadowWith(*it.material);
             it.count = it.mesh->indexCount();
             items.push_back(it);
         }

@@ -8,7 +8,8 @@ static const auto reg = registerComponent<RectTransform>("RectTransform", [](Typ
         .field("anchorMax", &RectTransform::anchorMax)
         .field("pivot", &RectTransform::pivot)
         .field("anchoredPosition", &RectTransform::anchoredPosition)
-        .field("sizeDelta", &RectTransform::sizeDelta);
+        .field("sizeDelta", &RectTransform::sizeDelta)
+        .field("bleed", &RectTransform::bleed);
 });
 
 Rect RectTransform::computeRect(const Rect& parent, float unit) const {

@@ -20,6 +20,9 @@ public:
     glm::vec2 pivot{0.5f};
     glm::vec2 anchoredPosition{0.0f};
     glm::vec2 sizeDelta{100.0f};
+    // A backdrop: the edges of its drawn rect that meet the canvas's edge go on to the screen's
+    // edge, so a dimmer also covers the notch strips and the advert strip the canvas keeps out of.
+    bool bleed = false;
 
     // Results of the last layout, in screen pixels; empty before the first one.
     const Rect& rect() const { return rect_; }

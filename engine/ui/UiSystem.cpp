@@ -13,6 +13,7 @@
 #include "engine/ui/UiRenderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -189,6 +190,16 @@ void UiSystem::flattenObject(GameObject& o, uint32_t parent) {
     nodes_[index].end = static_cast<uint32_t>(nodes_.size());
 }
 
+Rect UiSystem::bleedToScreen(Rect r, const Rect& canvas) const {
+    constexpr float kTouch = 0.5f; // pixels: an edge laid out on the canvas's edge
+    const glm::vec2 full = screenSize();
+    for (int axis = 0; axis < 2; ++axis) {
+        if (std::abs(r.min[axis] - canvas.min[axis]) <= kTouch) r.min[axis] = std::min(r.min[axis], 0.0f);
+        if (std::abs(r.max[axis] - canvas.max[axis]) <= kTouch) r.max[axis] = std::max(r.max[axis], full[axis]);
+    }
+    return r;
+}
+
 void UiSystem::layoutCanvas(const Flattened& fl, const Rect& rootRect, float unit) {
     for (uint32_t i = fl.firstNode; i < fl.nodeEnd;) {
         const Node& n = nodes_[i];
@@ -214,6 +225,7 @@ void UiSystem::layoutCanvas(const Flattened& fl, const Rect& rootRect, float uni
         }
         glm::vec2 a = f.apply(lr.min), b = f.apply(lr.max);
         Rect screen{glm::min(a, b), glm::max(a, b)};
+        if (rt && rt->bleed && !isRoot) screen = bleedToScreen(screen, rootRect);
         glm::vec2 pixelScale = glm::abs(f.k) * unit;
         if (rt) rt->setLayout(lr, screen, pixelScale, layoutFrame_);
         for (uint32_t p = n.firstPart; p < n.partEnd; ++p) {

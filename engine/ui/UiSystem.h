@@ -138,6 +138,7 @@ private:
     bool flattenedIsCurrent(const std::vector<Canvas*>& canvases) const;
     void flatten(const std::vector<Canvas*>& canvases);
     void flattenObject(GameObject& o, uint32_t parent);
+    Rect bleedToScreen(Rect r, const Rect& canvas) const;
     void layoutCanvas(const Flattened& f, const Rect& rootRect, float unit);
     void drawOverlay(glm::ivec2 size);
     void send(Component* target, const PointerEvent& e, int phase, bool inside);

@@ -446,6 +446,7 @@ void DemoAdService::buildOverlay(Scene& s) {
     // button at the card's top-right corner.
     auto fullScreen = [&](CardView& v, const char* name, glm::vec2 size) {
         GameObject* o = node(s, name, root, fill());
+        o->getComponent<ui::RectTransform>()->bleed = true; // dims the notch strips as well
         panel(o, kDim, 0);
         GameObject* card = node(s, "Card", o, at({0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, size));
         v.root = o;

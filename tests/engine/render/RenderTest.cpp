@@ -179,6 +179,37 @@ TEST_F(Render, ALitBoxCastsAShadowOnTheGround) {
     EXPECT_GT(brightness(img.at(shade.x, shade.y)) * 10, brightness(img.at(open.x, open.y)) * 9);
 }
 
+// Glass lets the sun through; a solid box faded for the camera still stands in its way.
+TEST_F(Render, OnlyASeeThroughBoxMarkedSolidCastsItsShadow) {
+    struct Case {
+        const char* what;
+        bool solid, shadowed;
+    };
+    for (const Case& c : {Case{"glass", false, false}, Case{"faded solid", true, true}}) {
+        SCOPED_TRACE(c.what);
+        Camera* cam = camera("Main", {0, 8, -10}, {0, 0, 0});
+        cam->clearFlags = ClearFlags::SolidColor;
+        GameObject* sun = object("Sun");
+        sun->transform().setEulerAngles({90, 0, 0});
+        sun->addComponent<Light>()->shadowStrength = 1.0f;
+        MeshRenderer* ground = box("Ground", {0, -0.05f, 0}, {0.8f, 0.8f, 0.8f, 1}, {40, 0.1f, 40});
+        MeshRenderer* cube = box("Cube", {0, 3, 0}, {0.9f, 0.3f, 0.2f, 0.3f}, {2, 2, 2});
+        cube->transparent = true;
+        cube->shadowWhenSeeThrough = c.solid;
+        float aspect = static_cast<float>(kW) / kH;
+        auto at = [&](const Image& img, glm::vec3 p) {
+            glm::vec3 v = cam->worldToViewportPoint(p, aspect);
+            return brightness(img.at(static_cast<int>(v.x * kW), static_cast<int>((1.0f - v.y) * kH)));
+        };
+        // The camera looks at this patch of ground below the box, not through it.
+        Image img = frame();
+        const bool dark = at(img, {0, 0, -0.3f}) * 10 < at(img, {4, 0, -0.3f}) * 7;
+        EXPECT_EQ(dark, c.shadowed);
+        for (GameObject* o : {&cam->gameObject(), sun, &ground->gameObject(), &cube->gameObject()}) scene->destroy(o);
+        frames(1);
+    }
+}
+
 TEST_F(Render, FogFadesDistantObjectsTowardTheFogColour) {
     solidCamera(kBackground);
     const Color fogColor{0.9f, 0.9f, 0.9f, 1};

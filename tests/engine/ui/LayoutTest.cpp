@@ -56,6 +56,38 @@ TEST_F(Layout, AnchorsAndPivotsPlaceTheHudOnEveryScreen) {
     }
 }
 
+// A dimmer behind a dialog covers the notch and gesture strips too; what sits on it stays in
+// the safe area, and a backdrop that does not reach the canvas's edge is left as laid out.
+TEST_F(Layout, ABackdropReachesPastTheSafeAreaToTheScreensEdges) {
+    ui.setScreenSize({2340, 1080});
+    ui.setSafeAreaInsets(80, 0, 0, 40);
+    canvas->matchWidthOrHeight = 1.0f;
+    auto stretched = [&](const char* name, bool bleed, GameObject* parent = nullptr) {
+        GameObject* o = element(name, parent, {0, 0}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+        auto* rt = o->getComponent<ui::RectTransform>();
+        rt->anchorMax = {1, 1};
+        rt->bleed = bleed;
+        o->addComponent<ui::Image>();
+        return o;
+    };
+    GameObject* plain = stretched("Plain", false);
+    GameObject* dim = stretched("Dim", true);
+    GameObject* panel = element("Panel", dim, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {400, 200});
+    GameObject* inset = element("Inset", nullptr, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {600, 300});
+    inset->getComponent<ui::RectTransform>()->bleed = true;
+    GameObject* half = element("Half", nullptr, {0, 0}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    half->getComponent<ui::RectTransform>()->anchorMax = {0.5f, 1};
+    half->getComponent<ui::RectTransform>()->bleed = true;
+    frames(1);
+    expectRect(rectOf(plain), {80, 40}, {2340, 1080});
+    expectRect(rectOf(dim), {0, 0}, {2340, 1080});
+    expectRect(rectOf(panel), {1010, 460}, {1410, 660});
+    expectRect(rectOf(inset), {910, 410}, {1510, 710});
+    expectRect(rectOf(half), {0, 0}, {1210, 1080});
+    // The strip it now covers takes touches like the rest of it.
+    EXPECT_EQ(ui.raycast({40, 500}), dim->getComponent<ui::Image>());
+}
+
 TEST_F(Layout, ChildrenFollowTheirParentsRectAndScale) {
     GameObject* panel = element("Panel", nullptr, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {800, 400});
     GameObject* fill = element("Fill", panel, {0, 0}, {0.5f, 0.5f}, {0, 0}, {-20, -20});
