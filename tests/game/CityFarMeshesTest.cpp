@@ -79,13 +79,14 @@ TEST_F(CityFarBatches, EveryBatchLeadsWithWhatReadsFromFarOff) {
         ASSERT_TRUE(m.coarseIndexCount.has_value()) << name;
         EXPECT_LE(*m.coarseIndexCount, m.indices.size()) << name;
         EXPECT_EQ(*m.coarseIndexCount % 3, 0u) << name << ": whole triangles";
-        ASSERT_TRUE(m.mapIndexCount.has_value()) << name;
-        EXPECT_LE(*m.coarseIndexCount, *m.mapIndexCount) << name << ": the map part starts with the coarse one";
-        EXPECT_LE(*m.mapIndexCount, m.indices.size()) << name;
-        EXPECT_EQ(*m.mapIndexCount % 3, 0u) << name << ": whole triangles";
+        // No map part (the dusk's lamp pools): the map draws all of it.
+        const auto map = m.mapIndexCount.value_or(static_cast<uint32_t>(m.indices.size()));
+        EXPECT_LE(*m.coarseIndexCount, map) << name << ": the map part starts with the coarse one";
+        EXPECT_LE(map, m.indices.size()) << name;
+        EXPECT_EQ(map % 3, 0u) << name << ": whole triangles";
         Sum& s = byLook[name.substr(0, name.find(' '))];
         s.coarse += *m.coarseIndexCount;
-        s.map += *m.mapIndexCount;
+        s.map += map;
         s.all += m.indices.size();
     }
     for (const char* whole : {"Facades", "Roads", "Pavements", "Grass", "Water"}) {

@@ -64,8 +64,12 @@ protected:
         }
         return out;
     }
+    // Every triangle on one corner (a prop with runs in several leading parts folds each apart).
     static bool folded(const std::vector<uint32_t>& tris) {
-        return !tris.empty() && std::all_of(tris.begin(), tris.end(), [&](uint32_t i) { return i == tris.front(); });
+        if (tris.empty() || tris.size() % 3 != 0) return false;
+        for (size_t i = 0; i < tris.size(); i += 3)
+            if (tris[i] != tris[i + 1] || tris[i] != tris[i + 2]) return false;
+        return true;
     }
     // What the sun's shadow pass is given: the triangles of every renderer that casts, less
     // those folded to nothing.
