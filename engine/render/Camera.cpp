@@ -23,7 +23,8 @@ static const auto reg = registerComponent<Camera>("Camera", [](TypeBuilder<Camer
         .field("viewport", &Camera::viewport)
         .field("targetTexture", &Camera::targetTexture)
         .field("targetWidth", &Camera::targetWidth)
-        .field("targetHeight", &Camera::targetHeight);
+        .field("targetHeight", &Camera::targetHeight)
+        .field("mapView", &Camera::mapView);
 });
 
 void Camera::onEnable() { Live<Camera>::add(this); }

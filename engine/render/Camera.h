@@ -42,6 +42,9 @@ public:
     std::string targetTexture;
     int targetWidth = 256;
     int targetHeight = 256;
+    // A map high above: meshes that have one draw only their map part (Mesh::mapIndexCount),
+    // as the rest would be under a pixel.
+    bool mapView = false;
 
     std::shared_ptr<RenderTexture> target();
     void setTarget(std::shared_ptr<RenderTexture> rt);

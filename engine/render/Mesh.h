@@ -43,6 +43,9 @@ public:
     // How many of the leading indices make a coarse stand-in of the mesh for far views (the
     // renderer draws only those beyond the settings' detail distance); unset: no coarse version.
     std::optional<uint32_t> coarseIndexCount;
+    // How many of the leading indices a map camera (Camera::mapView) draws: what is at least a
+    // pixel or two seen from high above; unset: all of it.
+    std::optional<uint32_t> mapIndexCount;
 
     size_t triangleCount() const { return indices.size() / 3; }
     const Bounds& bounds() const { return bounds_; }

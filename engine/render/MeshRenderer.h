@@ -34,6 +34,9 @@ public:
     bool transparent = false;
     bool unlit = false;
     bool castShadows = true;
+    // Keeps its shadow while see-through: set by code on a solid thing faded out of the
+    // camera's way (a see-through look is otherwise glass or water, which casts none).
+    bool shadowWhenSeeThrough = false;
 
     // The mesh drawn (built from the shape fields on first use).
     const std::shared_ptr<Mesh>& sharedMesh();
@@ -46,6 +49,9 @@ public:
     void setSharedMaterial(std::shared_ptr<Material> m) { sharedMaterial = std::move(m); }
     // What the renderer draws with this frame.
     const Material& effectiveMaterial();
+    // Whether the sun's shadow pass draws it, drawn with `m` (its effective material).
+    bool castsShadowWith(const Material& m) const { return castShadows && (shadowWhenSeeThrough || !m.transparent); }
+    bool castsShadow() { return castsShadowWith(effectiveMaterial()); }
 
     // World matrix of the mesh (the transform times `size`) and its world bounds.
     glm::mat4 meshToWorld() const;

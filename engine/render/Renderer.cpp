@@ -260,7 +260,7 @@ struct Renderer::Impl {
             it.material = &r->effectiveMaterial();
             it.model = r->meshToWorld();
             it.bounds = it.mesh->bounds().transformed(it.model);
-            it.castShadows = r->castShadows && !it.material->transparent;
+            it.castShadows = r->castsShadowWith(*it.material);
             it.count = it.mesh->indexCount();
             items.push_back(it);
         }
@@ -561,11 +561,13 @@ struct Renderer::Impl {
                 ++stats->objectsCulled;
                 continue;
             }
-            // Wholly beyond the detail distance, a mesh with a coarse version draws only that.
+            // Wholly beyond the detail distance, a mesh with a coarse version draws only that; a
+            // map camera draws only what reads on a map.
             it.count = it.mesh->indexCount();
             if (detailFar > 0.0f && it.mesh->coarseIndexCount &&
                 glm::distance(glm::clamp(eyePos, it.bounds.min, it.bounds.max), eyePos) >= detailFar)
                 it.count = std::min(*it.mesh->coarseIndexCount, it.count);
+            if (cam.mapView && it.mesh->mapIndexCount) it.count = std::min(*it.mesh->mapIndexCount, it.count);
             if (it.count == 0) {
                 ++stats->objectsCulled;
                 continue;

@@ -1,6 +1,7 @@
 #include "game/city/CityBuilder.h"
 #include "game/city/CityPropFade.h"
 #include "engine/core/Application.h"
+#include "game/city/CityLampPools.h"
 #include "game/city/CityMeshes.h"
 #include "game/city/CityPlan.h"
 
@@ -85,6 +86,7 @@ void CityBuilder::build() {
     GameObject& city = child(gameObject(), "City");
     GameObject& scenery = child(city, "Scenery");
     CityMeshStats meshes = buildCityMeshes(plan_, scenery);
+    buildLampPools(plan_, scenery);
 
     // Colliders of a group are spread over one object per 240 m square: finding a collider's
     // body looks through the components of its object, which would grow with the whole city.
@@ -124,7 +126,7 @@ void CityBuilder::build() {
 
     buildings = static_cast<int>(plan.buildings.size());
     colliders = static_cast<int>(plan.colliders.size());
-    batches = meshes.renderers;
+    batches = meshes.renderers + 1; // and the lamps' pools
     buildMilliseconds = std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - started).count();
     log::info("city: {} buildings, {} trees, {} lamps, {} cars; {} batches of {}k triangles, {} colliders in {:.1f} ms", buildings,
               plan.treeCount, plan.lampCount, plan.carCount, batches, meshes.triangles / 1000, colliders, buildMilliseconds);

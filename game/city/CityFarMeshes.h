@@ -11,4 +11,10 @@ struct CityPart;
 // street furniture, awnings, balconies and roof clutter are left to the near view.
 bool seenFromFar(const CityPart& p);
 
+// Whether a part still shows on the minimap (about 0.9 m a pixel, from 150 m up): what reads
+// from far off, and anything at least two pixels by one across (tree crowns, cars, awnings,
+// stalls). Lamp posts, benches, bollards, trunks and wheels are under a pixel. The batches put
+// these parts next, after the coarse version, as their map part (Mesh::mapIndexCount).
+bool seenOnMap(const CityPart& p);
+
 } // namespace iw::game

@@ -40,9 +40,9 @@ struct Ctx {
         if (lo.y < 0.5f) w.plan.buildings.push_back({name, f.rect({c.x, c.z}, {s.x, s.z}), hi.y});
     }
     void tree(glm::vec3 p, float s = 1.0f) { w.tree(f.point(p), s, rng); }
-    void lamp(glm::vec3 p, glm::vec3 toward) {
+    void lamp(glm::vec3 p, glm::vec3 toward, float kerb, float drop, float back) {
         glm::vec3 d = f.point(toward) - f.point({0, 0, 0});
-        w.lamp(f.point(p), d);
+        w.lamp(f.point(p), d, kerb, drop, back);
     }
     float yaw(float local) const { return std::fmod(local + static_cast<float>(f.yaw), 360.0f); }
     glm::vec3 front(float inset = 2.0f) const { return {0, 0, sz / 2 - inset}; }
@@ -248,7 +248,7 @@ Points bridge(Ctx& c) {
     float deck = c.w.layout.river.bridgeDeck;
     float half = c.w.layout.grid.roadWidth / 2 + 0.75f;
     for (float z : {-c.sz / 2 + 6, 0.0f, c.sz / 2 - 6})
-        for (float s : {-1.0f, 1.0f}) c.lamp({s * half, deck + 0.18f, z}, {-s, 0, 0});
+        for (float s : {-1.0f, 1.0f}) c.lamp({s * half, deck + 0.18f, z}, {-s, 0, 0}, 0.75f, 0.18f, 0.6f);
     // Red steel portals over the deck, standing in the water beside its piers: the main bridge
     // reads as one from the air.
     const auto& river = c.w.layout.river;

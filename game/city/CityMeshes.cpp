@@ -371,10 +371,11 @@ CityMeshSet makeCityMeshes(const CityPlan& plan) {
     std::vector<std::vector<Run>> propRuns(static_cast<size_t>(std::max(plan.propIds, 0)));
     auto props = std::make_shared<CityProps>(propRuns.size());
     // What reads from far off goes first in every batch: those leading triangles are the
-    // batch's coarse version (CityFarMeshes.h).
-    for (bool farPass : {true, false}) {
+    // batch's coarse version; what shows on the minimap next, the map part (CityFarMeshes.h).
+    auto tierOf = [](const CityPart& p) { return seenFromFar(p) ? 0 : seenOnMap(p) ? 1 : 2; };
+    for (int tier : {0, 1, 2}) {
         for (const CityPart& p : plan.parts) {
-            if (seenFromFar(p) != farPass) continue;
+            if (tierOf(p) != tier) continue;
             // Water, grass and whatever stands out past the city (hills) are cheap to draw and always
             // in view: a few large batches rather than many calls.
             bool wide = p.look == CityLook::Water || p.look == CityLook::Grass || glm::length(glm::vec2(p.center.x, p.center.z)) > kFarOut;
@@ -390,7 +391,7 @@ CityMeshSet makeCityMeshes(const CityPlan& plan) {
             const size_t firstVertex = m->vertices.size();
             writer.add(p, *m, facades);
             // A prop's parts are written one after another, so its run in a batch is unbroken (a
-            // prop with a part that reads from far off has one more run, in the leading part).
+            // prop with parts in more than one of the leading parts has a run in each).
             if (p.prop >= 0 && p.prop < plan.propIds) {
                 const auto count = static_cast<uint32_t>(m->indices.size()) - first;
                 for (size_t v = firstVertex; v < m->vertices.size(); ++v) (*props)[static_cast<size_t>(p.prop)].bounds.add(m->vertices[v].position);
@@ -401,8 +402,11 @@ CityMeshSet makeCityMeshes(const CityPlan& plan) {
                     runs.push_back({k, first, count});
             }
         }
-        for (auto& [k, mesh] : batches)
-            if (!mesh->coarseIndexCount) mesh->coarseIndexCount = farPass ? static_cast<uint32_t>(mesh->indices.size()) : 0u;
+        for (auto& [k, mesh] : batches) {
+            const auto n = static_cast<uint32_t>(mesh->indices.size());
+            if (!mesh->coarseIndexCount) mesh->coarseIndexCount = tier == 0 ? n : 0u;
+            if (!mesh->mapIndexCount && tier >= 1) mesh->mapIndexCount = tier == 1 ? n : 0u;
+        }
     }
     std::map<Key, int> order;
     for (auto& [k, mesh] : batches) order.emplace(k, static_cast<int>(order.size()));

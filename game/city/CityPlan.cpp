@@ -469,9 +469,10 @@ void CityWriter::tree(glm::vec3 base, float s, CityRandom& rng) {
     ++plan.treeCount;
 }
 
-void CityWriter::lamp(glm::vec3 base, glm::vec3 toward) {
+void CityWriter::lamp(glm::vec3 base, glm::vec3 toward, float kerb, float drop, float back) {
     PropScope prop(*this);
     toward = glm::normalize(toward);
+    plan.lamps.push_back({base, toward, kerb, drop, back});
     box(base + glm::vec3(0, 3.0f, 0), {0.18f, 6.0f, 0.18f}, cityColors::dark);
     glm::vec3 arm = base + toward * 0.8f + glm::vec3(0, 5.9f, 0);
     glm::vec3 armSize = std::abs(toward.x) > 0.5f ? glm::vec3(1.6f, 0.12f, 0.12f) : glm::vec3(0.12f, 0.12f, 1.6f);

@@ -86,12 +86,23 @@ struct CityAnchor {
     std::vector<std::pair<std::string, glm::vec3>> points; // local to the anchor
 };
 
+// A street lamp, for the light it throws on the ground at dusk: the ground is level at the foot
+// out to the kerb `kerb` metres toward the road, `drop` lower beyond it, and reaches `back`
+// metres behind the foot.
+struct CityLampPost {
+    glm::vec3 foot{0.0f};
+    glm::vec3 toward{1, 0, 0}; // unit, level
+    float kerb = 0.6f, drop = 0.15f, back = 10.0f;
+    glm::vec3 head() const { return foot + toward * 1.5f + glm::vec3(0, 5.8f, 0); }
+};
+
 struct CityPlan {
     std::vector<CityPart> parts;
     std::vector<CityCollider> colliders;
     std::vector<CityFootprint> buildings; // regular buildings and landmark buildings
     std::vector<CityRect> roads;          // driving surface, junctions included
     std::vector<CityAnchor> anchors;
+    std::vector<CityLampPost> lamps;
     int eveningWindows = 0; // windows lit only at dusk (EveningGlow)
     // Distinct facade colours and window styles, in first-use order: one atlas tile each.
     std::vector<std::pair<Color, WindowStyle>> facades;

@@ -142,7 +142,9 @@ void CityPropFade::cutOut(int prop, Faded& f) {
             r->emission = look->emission;
             r->unlit = look->unlit;
             r->transparent = true;
-            r->castShadows = false;
+            // The street keeps the prop's shadow while the camera sees through it.
+            r->castShadows = look->castShadows;
+            r->shadowWhenSeeThrough = true;
             f.copies.emplace_back(o);
             f.looks.push_back(r);
         }

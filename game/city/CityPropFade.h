@@ -17,7 +17,7 @@ namespace iw::game {
 // Lets a camera see through the street furniture merged into the city's batches. On the
 // object holding the "Props" colliders: a collider names its prop; a prop asked to fade is cut
 // out of its batches (its triangles folded to nothing, so the batch stays one draw) and drawn
-// as a see-through copy of its own, until it is asked back to 1. Whatever is faded is put back
+// as a see-through copy of its own (which keeps its shadow), until it is asked back to 1. Whatever is faded is put back
 // when this goes, since the batches outlive the scene (a restart reuses them).
 class CityPropFade : public Component, public kits::MergedProps {
 public:

@@ -72,7 +72,8 @@ public:
     // A raised lawn with a kerb.
     void lawn(const CityRect& r, float top = 0.3f);
     void tree(glm::vec3 base, float scale, CityRandom& rng);
-    void lamp(glm::vec3 base, glm::vec3 towardRoad);
+    // A lamp on the pavement (see CityLampPost for the ground round it).
+    void lamp(glm::vec3 base, glm::vec3 towardRoad, float kerb = 0.6f, float drop = 0.15f, float back = 10.0f);
     void car(glm::vec3 center, float yaw, Color body, bool solid = true);
     void bench(glm::vec3 center, float yaw);
     // Street furniture on the pavement, each with a thin collider in the "Props" group.

@@ -57,6 +57,8 @@ OccluderFade::Fade& OccluderFade::fadeFor(GameObject& prop, int merged, MergedPr
             // Its own copy of the look, so fading one lamp leaves the others that share it alone.
             const Material& m = r->material();
             f.parts.push_back({r, m.color.a, m.transparent});
+            // Faded, it is still a solid thing: its shadow stays on the ground.
+            if (!m.transparent) r->shadowWhenSeeThrough = true;
         }
     fades_.push_back(std::move(f));
     return fades_.back();

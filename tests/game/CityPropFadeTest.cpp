@@ -64,8 +64,24 @@ protected:
         }
         return out;
     }
+    // Every triangle on one corner (a prop with runs in several leading parts folds each apart).
     static bool folded(const std::vector<uint32_t>& tris) {
-        return !tris.empty() && std::all_of(tris.begin(), tris.end(), [&](uint32_t i) { return i == tris.front(); });
+        if (tris.empty() || tris.size() % 3 != 0) return false;
+        for (size_t i = 0; i < tris.size(); i += 3)
+            if (tris[i] != tris[i + 1] || tris[i] != tris[i + 2]) return false;
+        return true;
+    }
+    // What the sun's shadow pass is given: the triangles of every renderer that casts, less
+    // those folded to nothing.
+    static int64_t shadowTriangles() {
+        int64_t n = 0;
+        for (MeshRenderer* r : MeshRenderer::live()) {
+            if (!r->enabled() || !r->gameObject().activeInHierarchy() || r->gameObject().pendingDestroy() || !r->castsShadow())
+                continue;
+            const auto& idx = r->sharedMesh()->indices;
+            for (size_t i = 0; i + 2 < idx.size(); i += 3) n += idx[i] != idx[i + 1] || idx[i] != idx[i + 2];
+        }
+        return n;
     }
     std::vector<MeshRenderer*> copies() {
         std::vector<MeshRenderer*> out;
@@ -105,6 +121,28 @@ TEST_F(CityPropFading, APropBetweenCameraAndHeroFadesAndComesBackWhole) {
     EXPECT_NEAR(fade->alphaOf(*holder, prop), 1.0f, 1e-4f);
     EXPECT_FALSE(owner->isCutOut(prop));
     EXPECT_EQ(batched(), authored);
+}
+
+// Seen through, the prop is still there for the sun: the street keeps its shadow.
+TEST_F(CityPropFading, AFadedPropKeepsCastingItsShadowAndLeavesNoCopyWhenBack) {
+    ASSERT_NE(owner, nullptr);
+    ASSERT_GE(prop, 0);
+    const std::vector<uint32_t> authored = batched();
+    const int64_t whole = shadowTriangles();
+    place(-8, 8);
+    seconds(0.5);
+    ASSERT_TRUE(owner->isCutOut(prop));
+    const size_t ownCopies = (*owner->props())[static_cast<size_t>(prop)].pieces.size();
+    ASSERT_GE(copies().size(), ownCopies);
+    EXPECT_EQ(shadowTriangles(), whole) << "the see-through copy casts what its batch no longer does";
+
+    // Others along the line may stay faded; this one goes back whole, its copies with it.
+    const size_t others = copies().size() - ownCopies;
+    owner->setPropAlpha(prop, 1.0f);
+    EXPECT_FALSE(owner->isCutOut(prop));
+    EXPECT_EQ(batched(), authored);
+    EXPECT_EQ(copies().size(), others);
+    EXPECT_EQ(shadowTriangles(), whole);
 }
 
 struct StandCase {

@@ -105,6 +105,8 @@ TEST_F(Occluders, ItEasesBackToItsOwnLookOnceClearAndLeavesLookalikesAlone) {
     EXPECT_NEAR(drawnAlpha(glass), 0.6f * fade->fadedAlpha, 1e-4f);
     EXPECT_NEAR(drawnAlpha(b), 1.0f, 1e-4f) << "the other post sharing its material stays solid";
     EXPECT_FALSE(blended(b));
+    EXPECT_TRUE(a->castsShadow()) << "see-through, the post keeps its shadow";
+    EXPECT_FALSE(glass->castsShadow()) << "glass casts none, faded or not";
 
     near->transform().setPosition({20, 3, -5});
     seconds(0.5);

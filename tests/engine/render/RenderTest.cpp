@@ -179,6 +179,37 @@ TEST_F(Render, ALitBoxCastsAShadowOnTheGround) {
     EXPECT_GT(brightness(img.at(shade.x, shade.y)) * 10, brightness(img.at(open.x, open.y)) * 9);
 }
 
+// Glass lets the sun through; a solid box faded for the camera still stands in its way.
+TEST_F(Render, OnlyASeeThroughBoxMarkedSolidCastsItsShadow) {
+    struct Case {
+        const char* what;
+        bool solid, shadowed;
+    };
+    for (const Case& c : {Case{"glass", false, false}, Case{"faded solid", true, true}}) {
+        SCOPED_TRACE(c.what);
+        Camera* cam = camera("Main", {0, 8, -10}, {0, 0, 0});
+        cam->clearFlags = ClearFlags::SolidColor;
+        GameObject* sun = object("Sun");
+        sun->transform().setEulerAngles({90, 0, 0});
+        sun->addComponent<Light>()->shadowStrength = 1.0f;
+        MeshRenderer* ground = box("Ground", {0, -0.05f, 0}, {0.8f, 0.8f, 0.8f, 1}, {40, 0.1f, 40});
+        MeshRenderer* cube = box("Cube", {0, 3, 0}, {0.9f, 0.3f, 0.2f, 0.3f}, {2, 2, 2});
+        cube->transparent = true;
+        cube->shadowWhenSeeThrough = c.solid;
+        float aspect = static_cast<float>(kW) / kH;
+        auto at = [&](const Image& img, glm::vec3 p) {
+            glm::vec3 v = cam->worldToViewportPoint(p, aspect);
+            return brightness(img.at(static_cast<int>(v.x * kW), static_cast<int>((1.0f - v.y) * kH)));
+        };
+        // The camera looks at this patch of ground below the box, not through it.
+        Image img = frame();
+        const bool dark = at(img, {0, 0, -0.3f}) * 10 < at(img, {4, 0, -0.3f}) * 7;
+        EXPECT_EQ(dark, c.shadowed);
+        for (GameObject* o : {&cam->gameObject(), sun, &ground->gameObject(), &cube->gameObject()}) scene->destroy(o);
+        frames(1);
+    }
+}
+
 TEST_F(Render, FogFadesDistantObjectsTowardTheFogColour) {
     solidCamera(kBackground);
     const Color fogColor{0.9f, 0.9f, 0.9f, 1};
@@ -702,7 +733,7 @@ TEST_F(Render, TheSkyShowsTheSunWhereItShinesFromAndMeetsTheFogAtTheHorizon) {
 }
 
 
-TEST_F(Render, BeyondTheDetailDistanceAMeshDrawsOnlyItsCoarseTriangles) {
+TEST_F(Render, FarOffAMeshDrawsOnlyItsCoarseTrianglesAndOnAMapOnlyItsMapPart) {
     SettingsGuard guard;
     object("Sun")->addComponent<Light>();
     Camera* cam = camera("Main", {0, 0, -50}, {0, 0, 0});
@@ -715,12 +746,21 @@ TEST_F(Render, BeyondTheDetailDistanceAMeshDrawsOnlyItsCoarseTriangles) {
         float detailDistance, cameraZ;
         std::optional<uint32_t> coarse;
         int64_t triangles;
+        bool mapView = false;
+        std::optional<uint32_t> map = 18; // 6 triangles
+        bool toTexture = false;           // a map draws into a render texture, where no detail distance applies
     } cases[] = {
         {"near: all of it", 150, -50, 6, 12},
         {"far: the coarse part", 150, -300, 6, 2},
         {"far without a detail distance: all of it", 0, -300, 6, 12},
         {"far, no coarse version: all of it", 150, -300, std::nullopt, 12},
         {"far, an empty coarse version: nothing", 150, -300, 0, 0},
+        {"map camera, near: the map part", 150, -50, 6, 6, true},
+        {"map camera, far: the coarse part, which leads the map part", 150, -300, 6, 2, true},
+        {"map camera, no map part: all of it", 0, -50, 6, 12, true, std::nullopt},
+        {"map camera, an empty map part: nothing", 0, -50, 6, 0, true, 0},
+        {"texture camera, far: all of it", 150, -300, 6, 12, false, 18, true},
+        {"map texture camera: the map part", 150, -300, 6, 6, true, 18, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -729,6 +769,9 @@ TEST_F(Render, BeyondTheDetailDistanceAMeshDrawsOnlyItsCoarseTriangles) {
         gs.shadows = false; // the shadow pass always draws all of it
         GraphicsSettings::set(gs);
         mesh->coarseIndexCount = c.coarse;
+        mesh->mapIndexCount = c.map;
+        cam->mapView = c.mapView;
+        cam->targetTexture = c.toTexture ? "coarse_test" : "";
         cam->transform().setPosition({0, 0, c.cameraZ});
         frame();
         EXPECT_EQ(r->stats().triangles, c.triangles);
