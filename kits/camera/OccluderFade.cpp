@@ -79,10 +79,7 @@ MergedProps* OccluderFade::ownerAbove(GameObject& prop) const {
 }
 
 void OccluderFade::block(const Collider& hit) {
-    GameObject* thing = &hit.gameObject();
-    GameObject* body = target.get();
-    if (body && thing->transform().isChildOf(body->transform())) return;
-    GameObject* prop = propOf(thing);
+    GameObject* prop = fadingProp(hit);
     if (!prop) return;
     if (auto* owner = ownerAbove(*prop)) {
         // Keyed by the owner's object, so a prop met by a ray and by the sweep is one fade.
@@ -123,12 +120,12 @@ float OccluderFade::reachOf(const Slice& slice) const {
     return glm::length(glm::vec3(halfHeight * sweepAspect, halfHeight, slice.depth));
 }
 
-// Whether block() could fade it: tagged, and not part of the target.
-bool OccluderFade::mayFade(const Collider& c) const {
+// The tagged prop a collider belongs to, unless it is part of the target: what block() fades.
+GameObject* OccluderFade::fadingProp(const Collider& c) const {
     GameObject* thing = &c.gameObject();
     GameObject* body = target.get();
-    if (body && thing->transform().isChildOf(body->transform())) return false;
-    return propOf(thing) != nullptr;
+    if (body && thing->transform().isChildOf(body->transform())) return nullptr;
+    return propOf(thing);
 }
 
 // Whether a piece of line well inside the sphere may meet something that could fade. What it
@@ -234,7 +231,7 @@ void OccluderFade::lateUpdate() {
         nearby_.clear();
         if (slice)
             for (Collider* c : Physics::overlapSphere(eye, reachOf(*slice), layers)) {
-                if (!mayFade(*c)) continue; // block() would pass it by
+                if (!fadingProp(*c)) continue; // block() would pass it by
                 const ColliderBounds cb = c->bounds();
                 Nearby& n = nearby_.emplace_back(Nearby{c, Bounds{}});
                 n.box.add(cb.min);

@@ -95,7 +95,7 @@ private:
     void block(const Collider& hit);
     std::optional<Slice> sliceTo(GameObject& body) const;
     float reachOf(const Slice& slice) const;
-    bool mayFade(const Collider& c) const;
+    GameObject* fadingProp(const Collider& c) const;
     bool nearbyMayMeet(const glm::vec3& eye, const glm::vec3& from, const glm::vec3& to, float reach) const;
     void lookAt(const glm::vec3& eye, const glm::vec3& point, const Slice* slice);
     void sweepView(const Slice& slice);

@@ -43,6 +43,9 @@ float moveToward(float from, float to, float step) {
     if (std::abs(to - from) <= step) return to;
     return from + (to > from ? step : -step);
 }
+
+// The target's own colliders never stop the camera.
+bool partOf(const Collider* c, const GameObject* self) { return c && self && c->transform().isChildOf(self->transform()); }
 } // namespace
 
 GameObject* HeroCamera::targetObject() const {
@@ -83,19 +86,12 @@ void HeroCamera::snap() {
 // rays, less the radius, never through the target itself.
 float HeroCamera::clearDistance(const glm::vec3& from, const glm::vec3& dir, float wanted) {
     GameObject* self = targetObject();
-    auto own = [&](const Collider* c) { return c && self && c->transform().isChildOf(self->transform()); };
     const float length = wanted + collisionRadius;
     PhysicsWorld* world = PhysicsWorld::instance();
     const int64_t step = world ? world->stepCount() : -1;
-    const bool still = world && world == lastWorld_ && self == lastSelf_.get() && from == lastFrom_ && dir == lastDir_ &&
-                       wanted == lastWanted_ && collisionRadius == lastRadius_ && collisionLayers == lastLayers_;
-    lastWorld_ = world;
-    lastSelf_ = self;
-    lastFrom_ = from;
-    lastDir_ = dir;
-    lastWanted_ = wanted;
-    lastRadius_ = collisionRadius;
-    lastLayers_ = collisionLayers;
+    const ClearanceQuery query{world, self, from, dir, wanted, collisionRadius, collisionLayers};
+    const bool still = world && query == lastQuery_;
+    lastQuery_ = query;
     // The five rays run inside this capsule, so only what overlaps it can stop them: nothing
     // there (but the target) means nothing is hit, as in most frames of play. A camera that
     // stands still before the same things, unmoved since an answer found after the physics
@@ -104,7 +100,7 @@ float HeroCamera::clearDistance(const glm::vec3& from, const glm::vec3& dir, flo
     const float margin = 0.05f;
     std::vector<NearCollider> nowNear;
     for (Collider* c : Physics::overlapCapsule(from, from + dir * length, collisionRadius + margin, collisionLayers))
-        if (!own(c)) {
+        if (!partOf(c, self)) {
             const ColliderBounds b = c->bounds();
             nowNear.push_back({Ref<Collider>(c), c->transform().changeCount(), b.min, b.max});
         }
@@ -139,8 +135,7 @@ float HeroCamera::castClearance(const glm::vec3& from, const glm::vec3& dir, flo
     for (const glm::vec3& o : offsets) {
         const glm::vec3 start = from + o * collisionRadius;
         for (const RaycastHit& hit : Physics::raycastAll(start, dir, wanted + collisionRadius, collisionLayers)) {
-            Collider* c = hit.collider;
-            if (c && self && c->transform().isChildOf(self->transform())) continue;
+            if (partOf(hit.collider, self)) continue;
             best = std::min(best, hit.distance - collisionRadius);
             break;
         }

@@ -81,11 +81,15 @@ private:
         uint32_t changes;
         glm::vec3 min, max;
     };
-    const PhysicsWorld* lastWorld_ = nullptr;
-    Ref<GameObject> lastSelf_;
-    glm::vec3 lastFrom_{0.0f}, lastDir_{0.0f};
-    float lastWanted_ = -1.0f, lastRadius_ = -1.0f;
-    int lastLayers_ = 0;
+    struct ClearanceQuery {
+        const PhysicsWorld* world = nullptr;
+        Ref<GameObject> self;
+        glm::vec3 from{0.0f}, dir{0.0f};
+        float wanted = -1.0f, radius = -1.0f;
+        int layers = 0;
+        bool operator==(const ClearanceQuery&) const = default;
+    };
+    ClearanceQuery lastQuery_;
     std::vector<NearCollider> near_;
     bool nearKnown_ = false;
     int64_t nearSinceStep_ = 0;

@@ -368,15 +368,8 @@ TEST_F(ShippedCity, ShipAndBridgePortalsStandInTheRiver) {
 class BuiltCity : public GamePhysicsTest {
 protected:
     BuiltCity() {
-        Assets::setRoot(IRONWING_ASSET_DIR);
         log::clearLines();
-        // The game's city file on its own; waking /Environment builds it, as in a level.
-        engine.setSceneBuilder([](Scene& s, const std::string&) {
-            SceneLoader::loadText(s, R"({"objects": [{"include": "scenes/gameplay/city.json"}]})", "city-test.json");
-        });
-        scene = &engine.loadSceneNow("city");
-        env = scene->find("/Environment", true);
-        env->setActive(true);
+        env = loadShippedCity();
     }
 
     GameObject* env = nullptr;

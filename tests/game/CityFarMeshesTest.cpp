@@ -54,14 +54,7 @@ TEST(CityFarView, BuildingsAndStreetsReadFromFarOffTheStreetDetailDoesNotTheMapK
 
 class CityFarBatches : public GamePhysicsTest {
 protected:
-    CityFarBatches() {
-        Assets::setRoot(IRONWING_ASSET_DIR);
-        engine.setSceneBuilder([](Scene& s, const std::string&) {
-            SceneLoader::loadText(s, R"({"objects": [{"include": "scenes/gameplay/city.json"}]})", "city-test.json");
-        });
-        scene = &engine.loadSceneNow("city");
-        scene->find("/Environment", true)->setActive(true);
-    }
+    CityFarBatches() { loadShippedCity(); }
 };
 
 TEST_F(CityFarBatches, EveryBatchLeadsWithWhatReadsFromFarOff) {

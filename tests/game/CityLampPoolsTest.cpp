@@ -107,11 +107,7 @@ class LampPoolsInTheCity : public GamePhysicsTest {
 protected:
     LampPoolsInTheCity() { Assets::setRoot(IRONWING_ASSET_DIR); }
     GameObject* load() {
-        engine.setSceneBuilder([](Scene& s, const std::string&) {
-            SceneLoader::loadText(s, R"({"objects": [{"include": "scenes/gameplay/city.json"}]})", "city-test.json");
-        });
-        scene = &engine.loadSceneNow("city");
-        scene->find("/Environment", true)->setActive(true);
+        loadShippedCity();
         return scene->find("/Environment/City/Scenery/Evening lights: lamp pools", true);
     }
 };

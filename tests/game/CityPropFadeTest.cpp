@@ -19,13 +19,7 @@ namespace {
 class CityPropFading : public GamePhysicsTest {
 protected:
     CityPropFading() {
-        Assets::setRoot(IRONWING_ASSET_DIR);
-        engine.setSceneBuilder([](Scene& s, const std::string&) {
-            SceneLoader::loadText(s, R"({"objects": [{"include": "scenes/gameplay/city.json"}]})", "city-test.json");
-        });
-        scene = &engine.loadSceneNow("city");
-        env = scene->find("/Environment", true);
-        env->setActive(true);
+        env = loadShippedCity();
         holder = scene->find("/Environment/City/Colliders/Props");
         owner = holder ? holder->getComponent<CityPropFade>() : nullptr;
         hero = scene->createObject("Hero");

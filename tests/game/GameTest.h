@@ -4,11 +4,13 @@
 #include "game/menus/DailyRewardManager.h"
 #include "game/services/AdsUtility.h"
 
+#include "engine/data/Assets.h"
 #include "engine/core/Journal.h"
 #include "engine/core/Log.h"
 #include "engine/core/OpenUrl.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/data/SceneLoader.h"
 #include "engine/store/KeyValueStore.h"
 #include "kits/ads/RecordingAdService.h"
 #include "kits/analytics/AnalyticsSink.h"
@@ -113,6 +115,20 @@ class GameTest : protected GameState, public test::EngineTest {};
 
 // The same with the physics world added to the engine, and the physics fixture's `box`, `body`,
 // `ground` and `steps`, for tests built on bodies and triggers.
-class GamePhysicsTest : protected GameState, public test::PhysicsTest {};
+class GamePhysicsTest : protected GameState, public test::PhysicsTest {
+protected:
+    // The game's city file on its own, in a scene of its own; waking /Environment builds the
+    // city, as in a level. Returns /Environment.
+    GameObject* loadShippedCity() {
+        Assets::setRoot(IRONWING_ASSET_DIR);
+        engine.setSceneBuilder([](Scene& s, const std::string&) {
+            SceneLoader::loadText(s, R"({"objects": [{"include": "scenes/gameplay/city.json"}]})", "city-test.json");
+        });
+        scene = &engine.loadSceneNow("city");
+        GameObject* env = scene->find("/Environment", true);
+        env->setActive(true);
+        return env;
+    }
+};
 
 } // namespace iw::game
